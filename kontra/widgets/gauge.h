@@ -1,0 +1,13 @@
+#pragma once
+#include <QProgressBar>
+
+// A progress bar that ignores values outside its range and paints a new
+// value at once, even while a handler holds the window.
+class Gauge : public QProgressBar {
+    Q_OBJECT
+public:
+    Gauge(int minimum, int maximum, QWidget* parent = nullptr);
+
+    int progress() const;
+    void setProgress(int value);
+};

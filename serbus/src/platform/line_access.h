@@ -1,0 +1,32 @@
+#pragma once
+// The three things the bus needs from a port: change one modem-control bit,
+// read the modem-status byte, wait.  Everything above this knows nothing of
+// how the port is reached.
+
+#include <cstdint>
+
+namespace serbus {
+
+// Modem-control bits as the 8250 lays them out.
+enum class ModemControl : std::uint8_t { dtr = 0x01, rts = 0x02 };
+
+// Modem-status bits as the 8250 lays them out.
+namespace modem_status {
+inline constexpr std::uint8_t dcd = 0x80;
+inline constexpr std::uint8_t ri = 0x40;
+inline constexpr std::uint8_t dsr = 0x20;
+inline constexpr std::uint8_t cts = 0x10;
+}  // namespace modem_status
+
+class LineAccess {
+public:
+    virtual ~LineAccess() = default;
+    // One modem-control update: set or clear one bit, the others as they are.
+    virtual void setControl(ModemControl bit, bool set) = 0;
+    // One modem-status read.
+    virtual std::uint8_t readStatus() = 0;
+    // A busy wait of counts x 10 ns; counts is 1..65536.
+    virtual void wait(std::uint32_t counts) = 0;
+};
+
+}  // namespace serbus
