@@ -1,0 +1,180 @@
+// The bus tools: the bus driven by hand, one step per click, and the scan of
+// every address byte.
+#include "bus_tools.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "main_window.h"
+#include "serbus.h"
+#include "widgets/gauge.h"
+#include "widgets/plain_edit.h"
+
+namespace {
+
+bool isDigitOf(QChar c, int base)
+{
+    const char a = c.unicode() < 0x80 ? c.toLatin1() : '\0';
+    if (a >= '0' && a <= '9')
+        return true;
+    return base == 16 && ((a >= 'a' && a <= 'f') || (a >= 'A' && a <= 'F'));
+}
+
+}  // namespace
+
+std::optional<int> convertByteText(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+    int base = 10;
+    if (i < text.size() && text[i] == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    }
+    const QString digits = text.mid(i);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (QChar c : digits)
+        if (!isDigitOf(c, base))
+            return std::nullopt;
+    bool ok = false;
+    const int value = digits.toInt(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+namespace {
+
+constexpr std::uint16_t manualConditionDelay = 20000;
+constexpr int lastAddressByte = 254;
+
+QPushButton* toolButton(const QString& caption, const QString& hint, const QRect& place, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    return button;
+}
+
+}  // namespace
+
+void TForm1::createBusTools()
+{
+    QWidget* area = centralWidget();
+
+    Bevel2 = new QFrame(area);
+    Bevel2->setObjectName("Bevel2");
+    Bevel2->setGeometry(264, 0, 361, 97);
+    Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel2->setToolTip(tr("I2C service tools"));
+
+    Label4 = new QLabel(tr("I2C"), area);
+    Label4->setObjectName("Label4");
+    Label4->setGeometry(384, 46, 48, 25);
+
+    Button8 = toolButton(tr("START"), tr("Send START state to I2C bus"), {272, 8, 81, 17}, area);
+    Button8->setObjectName("Button8");
+    Button17 = toolButton(tr("WR data"), tr("Write Byt to I2C bus"), {272, 24, 81, 17}, area);
+    Button17->setObjectName("Button17");
+    Button6 = toolButton(tr("RD data"), tr("Read Byte from I2C bus"), {272, 40, 81, 17}, area);
+    Button6->setObjectName("Button6");
+    Button7 = toolButton(tr("RD last"), tr("Read last Byte from I2C bus"), {272, 56, 81, 17}, area);
+    Button7->setObjectName("Button7");
+    Button9 = toolButton(tr("STOP"), tr("Send STOP state to I2C bus"), {272, 72, 81, 17}, area);
+    Button9->setObjectName("Button9");
+
+    Edit3 = new PlainEdit(QStringLiteral("0"), area);
+    Edit3->setObjectName("Edit3");
+    Edit3->setGeometry(384, 20, 41, 21);
+    Edit3->setMaxLength(3);
+    Edit3->setToolTip(tr("Enter Byte for I2C bus (dec. value 0-254 only!)"));
+
+    Button5 = toolButton(tr("Find IC's"), tr("Find all connected I2C circuits"), {448, 8, 73, 17}, area);
+    Button5->setObjectName("Button5");
+    Button18 = toolButton(tr("CLS"), tr("Clear I2C window"), {448, 40, 73, 17}, area);
+    Button18->setObjectName("Button18");
+
+    Gauge1 = new Gauge(0, lastAddressByte, area);
+    Gauge1->setObjectName("Gauge1");
+    Gauge1->setGeometry(360, 72, 169, 17);
+}
+
+void TForm1::Button8Click()
+{
+    HITROST(manualConditionDelay);
+    INIT(port_.base);
+    START(port_.base);
+    logLine(QStringLiteral("START"));
+}
+
+void TForm1::Button9Click()
+{
+    HITROST(manualConditionDelay);
+    INIT(port_.base);
+    STOP(port_.base);
+    logLine(QStringLiteral("STOP"));
+}
+
+void TForm1::Button17Click()
+{
+    const std::optional<int> value = convertByteText(Edit3->text());
+    if (!value || *value < 0 || *value > lastAddressByte) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        tr("Number out of range !"), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    Edit3->setText(QString::number(*value));
+    if (PISIBYTE(static_cast<std::uint8_t>(*value), port_.base))
+        logLine(Edit3->text());
+    else
+        logLine(QStringLiteral("No ACK!"));
+}
+
+void TForm1::Button6Click()
+{
+    logLine(QStringLiteral("<- ") + QString::number(BERIBYTE(port_.base)));
+}
+
+void TForm1::Button7Click()
+{
+    logLine(QStringLiteral("<-L ") + QString::number(BERIBYTELAST(port_.base)));
+}
+
+// Every address byte is probed as it is, read/write bit included.  A chip
+// that acknowledges its read address starts to transmit and may hold the
+// data line low; one byte read without acknowledge makes it let go, so the
+// next probe's start condition is valid for every chip.
+void TForm1::Button5Click()
+{
+    INIT(port_.base);
+    ListBox1->clear();
+    HITROST(busDelay());
+    Gauge1->setProgress(0);
+    for (int address = 0; address <= lastAddressByte; ++address) {
+        START(port_.base);
+        Gauge1->setProgress(address);
+        if (PISIBYTE(static_cast<std::uint8_t>(address), port_.base)) {
+            logLine(QString::number(address));
+            if (address & 1)
+                BERIBYTELAST(port_.base);
+        }
+        STOP(port_.base);
+    }
+}
+
+void TForm1::Button18Click()
+{
+    ListBox1->clear();
+    Gauge1->setProgress(0);
+    Edit3->setText(QStringLiteral("0"));
+}
