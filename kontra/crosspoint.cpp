@@ -1,0 +1,266 @@
+// The XMAT crosspoint: eight inputs onto four outputs, the OVLY relay and the
+// links that make the RBNK board follow the routing.
+#include "crosspoint.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+#include "main_window.h"
+#include "widgets/click_label.h"
+#include "widgets/radio_group.h"
+
+namespace {
+
+constexpr int ovlyRow = 4;
+
+}  // namespace
+
+// Two select bits per output (output 0 lowest) and one enable bit per output,
+// in the group that holds its input.  The OVLY relay is bit 1 of the high
+// group's control byte.
+CrosspointImage crosspointImage(const std::array<int, 4>& rows, bool relay)
+{
+    CrosspointImage image;
+    bool ovlyUsed = false;
+    for (int k = 0; k < 4; ++k) {
+        const int r = rows[static_cast<std::size_t>(k)];
+        if (r < 0 || r > 7)
+            continue;
+        const auto select = static_cast<std::uint8_t>((r % 4) << (2 * k));
+        const auto enable = static_cast<std::uint8_t>(1 << k);
+        if (r < 4) {
+            image.selectLow |= select;
+            image.enableLow |= enable;
+        } else {
+            image.selectHigh |= select;
+            image.enableHigh |= enable;
+        }
+        ovlyUsed = ovlyUsed || r == ovlyRow;
+    }
+    if (relay && ovlyUsed)
+        image.controlHigh = 0x02;
+    return image;
+}
+
+namespace {
+
+struct CrosspointChip {
+    std::uint8_t address;
+    bool highGroup;
+    const char* missing;
+};
+
+constexpr CrosspointChip crosspointChips[] = {
+    {0x90, false, " ERROR :  XMAT IC-1 not found !!!"},
+    {0x92, true, " ERROR :  XMAT IC-2 not found !!!"},
+    {0x94, false, " ERROR :  XMAT IC-3 not found !!!"},
+    {0x96, true, " ERROR :  XMAT IC-4 not found !!!"},
+};
+
+const QStringList inputNames = {"   1 - LINK1", "   2 - LINK2", "   3 - 13CM", "   4 - CAM",
+                                "   5 - OVLY",  "   6 - WFAX",  "   7 - AUX1", "   8 - AUX2", ""};
+
+QFrame* bevel(const char* name, const QRect& place, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setGeometry(place);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return frame;
+}
+
+RadioGroup* outputColumn(const char* name, int x, int row, QWidget* parent)
+{
+    auto* column = new RadioGroup(QString(), QStringList(8, QString()), parent);
+    column->setObjectName(name);
+    column->setGeometry(x, 105, 33, 216);
+    column->setItemIndex(row);
+    return column;
+}
+
+ClickLabel* outputName(const char* name, const QString& text, const QRect& place, QWidget* parent)
+{
+    auto* label = new ClickLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setToolTip(QObject::tr("Push to reset output!"));
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QCheckBox* linkBox(const char* name, const QString& caption, const QString& hint, const QRect& place,
+                   QWidget* parent)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    box->setToolTip(hint);
+    return box;
+}
+
+void colourName(QLabel* label, bool active)
+{
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window,
+                     active ? QColor(0, 255, 255) : colours.color(QPalette::Button));
+    label->setPalette(colours);
+}
+
+}  // namespace
+
+void TForm1::createCrosspoint()
+{
+    QWidget* area = centralWidget();
+
+    Bevel1 = bevel("Bevel1", {8, 104, 337, 265}, area);
+    Bevel4 = bevel("Bevel4", {80, 112, 257, 209}, area);
+
+    RadioGroup1 = new RadioGroup(QString(), inputNames, area);
+    RadioGroup1->setObjectName("RadioGroup1");
+    RadioGroup1->setGeometry(80, 105, 105, 240);
+    RadioGroup1->setItemIndex(8);
+
+    Label19 = new QLabel(tr("XMAT"), area);
+    Label19->setObjectName("Label19");
+    Label19->setGeometry(13, 344, 63, 22);
+    QFont title = Label19->font();
+    title.setPixelSize(19);
+    title.setBold(true);
+    Label19->setFont(title);
+    Label19->setStyleSheet(QStringLiteral("color: grey"));
+
+    RadioGroup4 = outputColumn("RadioGroup4", 183, -1, area);
+    RadioGroup5 = outputColumn("RadioGroup5", 224, 3, area);
+    RadioGroup6 = outputColumn("RadioGroup6", 264, -1, area);
+    RadioGroup7 = outputColumn("RadioGroup7", 304, -1, area);
+
+    Label13 = outputName("Label13", tr("PIP"), {192, 328, 22, 16}, area);
+    Label14 = outputName("Label14", tr("23tx"), {226, 328, 28, 16}, area);
+    Label15 = outputName("Label15", tr("LNK1"), {264, 328, 35, 16}, area);
+    Label16 = outputName("Label16", tr("LNK2"), {304, 328, 35, 16}, area);
+
+    Label20 = new QLabel(tr("OUTPUTS"), area);
+    Label20->setObjectName("Label20");
+    Label20->setGeometry(232, 347, 64, 16);
+
+    Panel1 = new QLabel(tr("INPUTS"), area);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(116, 337, 57, 16);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    CheckBox10 = linkBox("CheckBox10", tr(" relay"), tr("Build control link to on_board OVLY relay"),
+                         {20, 221, 57, 17}, area);
+    Label2 = new QLabel(tr("ON"), area);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(18, 238, 19, 14);
+    Label2->setStyleSheet(QStringLiteral("color: red"));
+    Label2->hide();
+
+    CheckBox1 = linkBox("CheckBox1", tr(" Join INPUTs"), tr("Build control link to RBNK"),
+                        {152, 376, 73, 17}, area);
+    CheckBox29 = linkBox("CheckBox29", tr(" Join OUTPUTs"), tr("Build control link to RBNK"),
+                         {152, 392, 81, 17}, area);
+
+    Button12 = new QPushButton(tr("Init XMAT"), area);
+    Button12->setObjectName("Button12");
+    Button12->setGeometry(176, 56, 81, 25);
+    Button12->setToolTip(tr("Test XMAT module"));
+    QFont large = Button12->font();
+    large.setPixelSize(14);
+    large.setBold(true);
+    Button12->setFont(large);
+    Button12->setStyleSheet(QStringLiteral("color: red"));
+}
+
+// The crosspoint update: the links first, then the image to all four chips.
+void TForm1::Button12Click()
+{
+    const std::array<RadioGroup*, 4> columns{RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
+    const std::array<ClickLabel*, 4> names{Label13, Label14, Label15, Label16};
+    std::array<int, 4> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k] = columns[k]->itemIndex();
+    const CrosspointImage image = crosspointImage(rows, CheckBox10->isChecked());
+    auto selects = [&rows](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+
+    Label2->setVisible(CheckBox10->isChecked() && selects(ovlyRow));
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        colourName(names[k], rows[k] >= 0);
+
+    // Each rule writes the board itself as well, whether or not its box
+    // changed; a box that changes has written it once already.
+    auto follow = [this](QCheckBox* box, bool on) {
+        box->setChecked(on);
+        Button14Click();
+    };
+    if (CheckBox1->isChecked()) {
+        follow(CheckBox11, selects(0));
+        follow(CheckBox12, selects(1));
+        follow(CheckBox13, selects(2));
+        follow(CheckBox14, selects(3));
+        follow(CheckBox15, rows[0] >= 0);
+        follow(CheckBox16, selects(5));
+        follow(CheckBox17, selects(6));
+        follow(CheckBox18, selects(7));
+    }
+    if (CheckBox29->isChecked()) {
+        follow(CheckBox19, rows[1] >= 0);
+        follow(CheckBox20, rows[2] >= 0);
+        follow(CheckBox21, rows[3] >= 0);
+    }
+
+    Button18Click();
+    logLine(QString::number(image.selectLow));
+    logLine(QString::number(image.enableLow));
+    logLine(QStringLiteral("-----"));
+    logLine(QString::number(image.selectHigh));
+    logLine(QString::number(image.enableHigh));
+
+    prepareBus();
+    for (const CrosspointChip& chip : crosspointChips) {
+        const bool acknowledged =
+            chip.highGroup
+                ? writeChip(chip.address, {0x00, image.selectHigh, image.controlHigh, image.enableHigh})
+                : writeChip(chip.address, {0x00, image.selectLow, image.controlLow, image.enableLow});
+        if (!acknowledged)
+            showMessage(QString::fromLatin1(chip.missing));
+    }
+}
+
+void TForm1::RadioGroup4Click() { Button12Click(); }
+void TForm1::RadioGroup5Click() { Button12Click(); }
+void TForm1::RadioGroup6Click() { Button12Click(); }
+void TForm1::RadioGroup7Click() { Button12Click(); }
+
+// A click on an output's name switches that output off.
+void TForm1::Label13Click()
+{
+    RadioGroup4->setItemIndex(-1);
+    Button12Click();
+}
+
+void TForm1::Label14Click()
+{
+    RadioGroup5->setItemIndex(-1);
+    Button12Click();
+}
+
+void TForm1::Label15Click()
+{
+    RadioGroup6->setItemIndex(-1);
+    Button12Click();
+}
+
+void TForm1::Label16Click()
+{
+    RadioGroup7->setItemIndex(-1);
+    Button12Click();
+}
+
+void TForm1::CheckBox10Click() { Button12Click(); }
+void TForm1::CheckBox1Click() { Button12Click(); }
+void TForm1::CheckBox29Click() { Button12Click(); }
