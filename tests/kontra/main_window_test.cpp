@@ -1,0 +1,186 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "port_busy.h"
+#include "site_fixture.h"
+#include "widgets/radio_group.h"
+#include "widgets/spin_edit.h"
+
+namespace {
+
+const QString idle = " System messages";
+
+// The busy test looks only into folders of the test's own: no process
+// holds anything there, and the lock files are the test's.
+class OwnBusyFolders {
+public:
+    OwnBusyFolders()
+    {
+        saved_ = portbusy::places();
+        QDir(dir.path()).mkpath("proc");
+        QDir(dir.path()).mkpath("sys");
+        portbusy::setPlacesForTesting({{dir.path().toStdString()},
+                                       dir.filePath("proc").toStdString(),
+                                       dir.filePath("sys").toStdString()});
+    }
+    ~OwnBusyFolders() { portbusy::setPlacesForTesting(saved_); }
+
+    void lock(const QString& device, qint64 pid)
+    {
+        QFile file(dir.filePath("LCK.." + device));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(pid).rightJustified(10) + "\n");
+    }
+
+    QTemporaryDir dir;
+
+private:
+    portbusy::Places saved_;
+};
+
+}  // namespace
+
+using MainWindow = WindowOnSite;
+
+TEST_F(MainWindow, ControlsSitWhereTheDesignPutsThem)
+{
+    struct Place {
+        const char* name;
+        QRect rect;
+    };
+    const Place places[] = {
+        {"Label3", {16, 24, 60, 16}},    {"SpinEdit2", {16, 48, 65, 26}},
+        {"RadioGroup2", {96, 0, 73, 97}}, {"Edit1", {296, 384, 233, 17}},
+        {"ListBox1", {536, 8, 79, 80}},  {"Button1", {544, 380, 81, 25}},
+        {"Bevel2", {264, 0, 361, 97}},   {"Label4", {384, 46, 48, 25}},
+        {"Button8", {272, 8, 81, 17}},   {"Button17", {272, 24, 81, 17}},
+        {"Button6", {272, 40, 81, 17}},  {"Button7", {272, 56, 81, 17}},
+        {"Button9", {272, 72, 81, 17}},  {"Edit3", {384, 20, 41, 21}},
+        {"Button5", {448, 8, 73, 17}},   {"Button18", {448, 40, 73, 17}},
+        {"Gauge1", {360, 72, 169, 17}},
+    };
+    for (const Place& p : places) {
+        auto* control = form.centralWidget()->findChild<QWidget*>(p.name);
+        ASSERT_NE(control, nullptr) << p.name;
+        EXPECT_EQ(control->geometry(), p.rect) << p.name;
+    }
+    EXPECT_EQ(form.centralWidget()->size(), QSize(632, 410));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+TEST_F(MainWindow, CaptionsAndHintsAreTheSystemsOwn)
+{
+    EXPECT_TRUE(form.windowTitle().startsWith(" MOKA  v 1.00    XMAT & RBNK tools   "));
+    EXPECT_EQ(form.RadioGroup2->title(), " I2C bus ");
+    EXPECT_EQ(form.RadioGroup2->toolTip(), "Select & Test  I/O port");
+    EXPECT_EQ(form.Button1->text(), "&Quit");
+    EXPECT_EQ(form.Button1->toolTip(), "Program exit");
+    EXPECT_EQ(form.Button17->toolTip(), "Write Byt to I2C bus");
+    EXPECT_EQ(form.Edit3->toolTip(), "Enter Byte for I2C bus (dec. value 0-254 only!)");
+    QStringList menus;
+    for (QAction* menu : form.MainMenu1->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, QStringList({"&File", "Tools", "&Help"}));
+    EXPECT_EQ(form.Hard1->text(), "Hard&ware");
+    EXPECT_EQ(form.SpinEdit2->focusPolicy() & Qt::TabFocus, 0);
+}
+
+TEST_F(MainWindow, CreationWritesTheCrosspointAndSelectsCom2)
+{
+    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(form.busPort().name, "COM2");
+    EXPECT_EQ(site.registers(0x90), (std::array<std::uint8_t, 3>{0x0C, 0x00, 0x02}));
+    EXPECT_EQ(form.Edit1->text(), idle);
+    EXPECT_FALSE(form.Timer2->isActive());
+}
+
+TEST(MainWindowWithoutModules, StartShowsTheLastCrosspointErrorUntilItExpires)
+{
+    OnSite bus;
+    for (std::uint8_t chip : {0x90, 0x92, 0x94, 0x96})
+        bus.site.removeChip(chip);
+    TForm1 form;
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  XMAT IC-4 not found !!!");
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(form.Timer2->interval(), 10000);
+
+    form.Timer2Timer();
+    EXPECT_EQ(form.Edit1->text(), idle);
+    EXPECT_FALSE(form.Timer2->isActive());
+}
+
+TEST_F(MainWindow, EveryRealChangeOfTheMessageRestartsItsCountdown)
+{
+    form.Edit1->setText("first");
+    QTest::qWait(30);
+    const int afterWait = form.Timer2->remainingTime();
+    form.Edit1->setText("first");
+    EXPECT_LE(form.Timer2->remainingTime(), afterWait);
+
+    form.Edit1->setText("second");
+    EXPECT_GT(form.Timer2->remainingTime(), afterWait);
+
+    QTest::keyClick(form.Edit1, Qt::Key_A);
+    EXPECT_TRUE(form.Timer2->isActive());
+}
+
+TEST_F(MainWindow, PickingAPortTestsItAndSwitchesTheBus)
+{
+    OwnBusyFolders folders;
+    QTest::mouseClick(form.RadioGroup2->item(0), Qt::LeftButton);
+    EXPECT_EQ(form.busPort().base, 0x3F8);
+    EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
+
+    QTest::mouseClick(form.RadioGroup2->item(1), Qt::LeftButton);
+    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(form.Edit1->text(), " Selected COM ok!");
+}
+
+TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
+{
+    OwnBusyFolders folders;
+    qputenv("SERBUS_COM3", "/dev/null");
+    form.RadioGroup2->setItemIndex(2);
+    EXPECT_EQ(form.Edit1->text(), " Selected COM ok!");
+
+    folders.lock("null", getppid());
+    form.RadioGroup2->setItemIndex(1);
+    form.RadioGroup2->setItemIndex(2);
+    qputenv("SERBUS_COM3", "/nonexistent/serbus-test-com3");
+
+    EXPECT_EQ(form.busPort().base, 0x3E8);
+    EXPECT_EQ(form.busPort().name, "COM3");
+    EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
+}
+
+TEST_F(MainWindow, PickingTheSelectedPortAgainTestsNothing)
+{
+    QSignalSpy changes(form.Edit1, &QLineEdit::textChanged);
+    QTest::mouseClick(form.RadioGroup2->item(1), Qt::LeftButton);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(MainWindow, QuitEndsTheProgramWithCodeZeroAndNothingOnTheBus)
+{
+    const auto before = site.counts();
+    QTimer::singleShot(0, form.Button1, [this] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
+}
+
+TEST_F(MainWindow, ClosingTheWindowEndsTheProgram)
+{
+    form.show();
+    QTimer::singleShot(0, &form, [this] { form.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}

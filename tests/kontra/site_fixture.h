@@ -1,0 +1,26 @@
+#pragma once
+// The window on a simulated site of its own, behind COM2.
+
+#include <gtest/gtest.h>
+
+#include "main_window.h"
+#include "ports.h"
+#include "sim/site.h"
+
+class OnSite {
+public:
+    OnSite() { serbus::attachPortForTesting(0x2F8, &site); }
+    ~OnSite() { serbus::attachPortForTesting(0x2F8, nullptr); }
+    OnSite(const OnSite&) = delete;
+    OnSite& operator=(const OnSite&) = delete;
+
+    serbus::sim::Site site;
+};
+
+// The site is in place before the window: creating it writes the crosspoint.
+class WindowOnSite : public testing::Test {
+protected:
+    OnSite bus;
+    serbus::sim::Site& site = bus.site;
+    TForm1 form;
+};
