@@ -1,0 +1,194 @@
+// The simulated site's VCD trace of the two bus lines, and its decoding by
+// sigrok's I2C decoder where sigrok-cli is installed.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "bus.h"
+#include "sim/site.h"
+#include "sim_transactions.h"
+
+namespace serbus {
+namespace {
+
+class TempFile {
+public:
+    explicit TempFile(const char* suffix)
+    {
+        path_ = ::testing::TempDir() + "serbus-XXXXXX" + suffix;
+        const int fd = mkstemps(path_.data(), static_cast<int>(std::string(suffix).size()));
+        if (fd >= 0)
+            close(fd);
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SimTrace, WritesBothLinesAtZeroThenEachChangeAtItsNominalTime)
+{
+    TempFile vcd(".vcd");
+    {
+        sim::Site site(vcd.path());
+        site.setControl(ModemControl::rts, true);   // clock low, 10 ns step
+        site.wait(5);                               // 50 ns
+        site.setControl(ModemControl::rts, true);   // no line changes
+        site.setControl(ModemControl::dtr, true);   // data low
+    }
+    EXPECT_EQ(contents(vcd.path()),
+              "$version SERBUS simulated site $end\n"
+              "$timescale 1 ns $end\n"
+              "$var wire 1 c scl $end\n"
+              "$var wire 1 d sda $end\n"
+              "$enddefinitions $end\n"
+              "#0\n$dumpvars\n1c\n1d\n$end\n"
+              "#10\n0c\n"
+              "#60\n"
+              "#80\n0d\n");
+}
+
+TEST(SimTrace, UnwritablePathLeavesTheSiteWorking)
+{
+    sim::Site site("/nonexistent/serbus-trace.vcd");
+    Bus bus(site, 1);
+    bus.idle();
+    EXPECT_EQ(testing::writeTransaction(bus, {0x76, 0x10}), (std::vector<bool>{true, true}));
+}
+
+bool onPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// sigrok's annotation lines in the transcript's short words; the direction
+// line it adds after each address ("Write", "Read") is part of AW/AR.
+std::string asTranscript(const std::string& sigrokOutput)
+{
+    static const std::map<std::string, std::string> words = {
+        {"Start", "S"}, {"Start repeat", "Sr"}, {"Stop", "P"},        {"ACK", "A"},
+        {"NACK", "N"},  {"Address write", "AW"}, {"Address read", "AR"},
+        {"Data write", "DW"}, {"Data read", "DR"}};
+    std::istringstream lines(sigrokOutput);
+    std::string line;
+    std::string text;
+    while (std::getline(lines, line)) {
+        const std::string prefix = "i2c-1: ";
+        if (line.rfind(prefix, 0) != 0)
+            return "unexpected line: " + line;
+        std::string annotation = line.substr(prefix.size());
+        std::string value;
+        if (const auto colon = annotation.find(": "); colon != std::string::npos) {
+            value = ":" + annotation.substr(colon + 2);
+            annotation.resize(colon);
+        }
+        if (annotation == "Write" || annotation == "Read")
+            continue;
+        const auto word = words.find(annotation);
+        text += (text.empty() ? "" : " ") +
+                (word == words.end() ? "?" + annotation : word->second + value);
+    }
+    return text;
+}
+
+struct Decoded {
+    std::string output;
+    std::string errors;
+    int status = -1;
+};
+
+Decoded decodeWithSigrok(const std::string& vcdPath)
+{
+    TempFile errors(".txt");
+    const std::string command = "sigrok-cli -i '" + vcdPath +
+                                "' -P i2c:scl=scl:sda=sda -A i2c=addr-data 2>'" + errors.path() +
+                                "'";
+    Decoded decoded;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return decoded;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        decoded.output += buffer;
+    decoded.status = pclose(pipe);
+    decoded.errors = contents(errors.path());
+    return decoded;
+}
+
+class SigrokDecoding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onPath("sigrok-cli"))
+            GTEST_SKIP() << "sigrok-cli is not installed";
+    }
+
+    // Runs transactions on a traced site; its transcript, then sigrok's view.
+    template <typename Transactions>
+    Decoded traced(Transactions transactions)
+    {
+        {
+            sim::Site site(vcd.path());
+            Bus bus(site, 5);
+            site.setRegisters(0x90, {0x0C, 0x00, 0x02});
+            bus.idle();
+            transactions(bus);
+            transcript = site.transcriptText();
+        }
+        return decodeWithSigrok(vcd.path());
+    }
+
+    TempFile vcd{".vcd"};
+    std::string transcript;
+};
+
+TEST_F(SigrokDecoding, WriteOfAddressAndData)
+{
+    const Decoded decoded = traced([](Bus& bus) { testing::writeTransaction(bus, {0x76, 0x10}); });
+
+    EXPECT_TRUE(WIFEXITED(decoded.status) && WEXITSTATUS(decoded.status) == 0) << decoded.status;
+    EXPECT_EQ(decoded.errors, "");
+    EXPECT_EQ(decoded.output,
+              "i2c-1: Start\n"
+              "i2c-1: Write\n"
+              "i2c-1: Address write: 3B\n"
+              "i2c-1: ACK\n"
+              "i2c-1: Data write: 10\n"
+              "i2c-1: ACK\n"
+              "i2c-1: Stop\n");
+    EXPECT_EQ(asTranscript(decoded.output), transcript);
+}
+
+TEST_F(SigrokDecoding, ReadThenRepeatedStart)
+{
+    const Decoded decoded = traced([](Bus& bus) {
+        testing::readTransaction(bus, 0x91, 2);
+        testing::writeTransaction(bus, {0x76, 0x10});
+    });
+
+    EXPECT_EQ(decoded.errors, "");
+    EXPECT_EQ(transcript, "S AR:48 A DR:0C A DR:00 N Sr AW:3B A DW:10 A P");
+    EXPECT_EQ(asTranscript(decoded.output), transcript);
+}
+
+}  // namespace
+}  // namespace serbus
