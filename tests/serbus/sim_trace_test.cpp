@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "bus.h"
+#include "serbus.h"
 #include "sim/site.h"
 #include "sim_transactions.h"
 
@@ -188,6 +190,74 @@ TEST_F(SigrokDecoding, ReadThenRepeatedStart)
     EXPECT_EQ(decoded.errors, "");
     EXPECT_EQ(transcript, "S AR:48 A DR:0C A DR:00 N Sr AW:3B A DW:10 A P");
     EXPECT_EQ(asTranscript(decoded.output), transcript);
+}
+
+template <typename Function>
+Function* exported(void* library, const char* name)
+{
+    return reinterpret_cast<Function*>(dlsym(library, name));
+}
+
+// Runs in a child process, so that the library is loaded fresh and reads
+// this environment: COM2 on the simulated site, traced to tracePath.  Writes
+// 0x10 to the first relay chip as KONTRA does, then reads it back.
+int writeAndReadBackThroughTheLibrary(const std::string& tracePath)
+{
+    setenv("SERBUS_COM2", "sim", 1);
+    setenv("SERBUS_TRACE", tracePath.c_str(), 1);
+    void* library = dlopen(SERBUS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return 2;
+    const auto hitrost = exported<decltype(HITROST)>(library, "HITROST");
+    const auto init = exported<decltype(INIT)>(library, "INIT");
+    const auto start = exported<decltype(START)>(library, "START");
+    const auto stop = exported<decltype(STOP)>(library, "STOP");
+    const auto pisibyte = exported<decltype(PISIBYTE)>(library, "PISIBYTE");
+    const auto beribytelast = exported<decltype(BERIBYTELAST)>(library, "BERIBYTELAST");
+    if (!hitrost || !init || !start || !stop || !pisibyte || !beribytelast)
+        return 3;
+
+    constexpr std::uint16_t com2 = 0x2F8;
+    hitrost(5);
+    init(com2);
+    start(com2);
+    const bool written = pisibyte(0x76, com2) == 1 && pisibyte(0x10, com2) == 1;
+    stop(com2);
+    start(com2);
+    const bool addressed = pisibyte(0x77, com2) == 1;
+    const std::uint8_t latch = beribytelast(com2);
+    stop(com2);
+    return written && addressed && latch == 0x10 ? 0 : 1;
+}
+
+TEST_F(SigrokDecoding, TraceOfTheLibraryOnASimulatedPort)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(writeAndReadBackThroughTheLibrary(vcd.path()));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const Decoded decoded = decodeWithSigrok(vcd.path());
+    EXPECT_EQ(decoded.errors, "");
+    // The read ends without acknowledge, so the chip has let go of the data
+    // line before the STOP, which then makes no stop condition.
+    EXPECT_EQ(decoded.output,
+              "i2c-1: Start\n"
+              "i2c-1: Write\n"
+              "i2c-1: Address write: 3B\n"
+              "i2c-1: ACK\n"
+              "i2c-1: Data write: 10\n"
+              "i2c-1: ACK\n"
+              "i2c-1: Stop\n"
+              "i2c-1: Start\n"
+              "i2c-1: Read\n"
+              "i2c-1: Address read: 3B\n"
+              "i2c-1: ACK\n"
+              "i2c-1: Data read: 10\n"
+              "i2c-1: NACK\n");
 }
 
 }  // namespace
