@@ -15,4 +15,10 @@ LineAccess& portLines(std::uint16_t base);
 // For tests: the port at base uses lines until detached with nullptr.
 void attachPortForTesting(std::uint16_t base, LineAccess* lines);
 
+// WAIT names no port: its busy wait of counts x 10 ns runs here.
+void waitWithoutPort(std::uint32_t counts);
+
+// For tests: waitWithoutPort calls wait instead, until reset with nullptr.
+void replaceWaitWithoutPortForTesting(void (*wait)(std::uint32_t counts));
+
 }  // namespace serbus

@@ -27,6 +27,10 @@ public:
     virtual std::uint8_t readStatus() = 0;
     // A busy wait of counts x 10 ns; counts is 1..65536.
     virtual void wait(std::uint32_t counts) = 0;
+    // Called at the start of every exported operation on the port, so that a
+    // backend whose device is gone tries to open it again at most once per
+    // operation.
+    virtual void beginOperation() {}
 };
 
 }  // namespace serbus

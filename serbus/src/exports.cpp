@@ -1,0 +1,133 @@
+// The library's C interface: each export finds its port and runs one bus
+// operation.  No C++ exception may reach a C caller: should one arise (out of
+// memory while opening a port), the operation reads as an empty bus.
+
+#include <atomic>
+
+#include "bus.h"
+#include "ports.h"
+#include "serbus.h"
+
+#define SERBUS_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using serbus::Acknowledge;
+using serbus::Bus;
+
+// One bus delay per loaded library, shared by every caller.
+std::atomic<std::uint16_t> busDelay{0};
+
+Bus busOn(std::uint16_t port)
+{
+    serbus::LineAccess& lines = serbus::portLines(port);
+    lines.beginOperation();
+    return Bus{lines, busDelay.load(std::memory_order_relaxed)};
+}
+
+template <typename Result, typename Operation>
+Result shielded(Result onFailure, Operation operation) noexcept
+{
+    try {
+        return operation();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+template <typename Operation>
+void shielded(Operation operation) noexcept
+{
+    try {
+        operation();
+    } catch (...) {
+    }
+}
+
+constexpr std::uint8_t boolean(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// What an empty bus answers.
+constexpr std::uint8_t released = 1;
+constexpr std::uint8_t noStatus = 0x00;
+constexpr std::uint8_t noAcknowledge = 0;
+constexpr std::uint8_t nothingRead = 0xFF;
+
+}  // namespace
+
+SERBUS_EXPORT uint16_t WEP(uint16_t)
+{
+    return 1;
+}
+
+SERBUS_EXPORT void HITROST(uint16_t count)
+{
+    busDelay.store(count, std::memory_order_relaxed);
+}
+
+SERBUS_EXPORT uint8_t DCD(uint16_t port)
+{
+    return shielded(released, [=] { return boolean(busOn(port).dataReadsHigh()); });
+}
+
+SERBUS_EXPORT uint8_t DSR(uint16_t port)
+{
+    return shielded(released, [=] { return boolean(busOn(port).cardPresent()); });
+}
+
+SERBUS_EXPORT uint8_t BERIB(uint16_t port)
+{
+    return shielded(noStatus, [=] { return busOn(port).status(); });
+}
+
+SERBUS_EXPORT void SDA(uint16_t port, uint8_t level)
+{
+    shielded([=] { busOn(port).setData(level != 0); });
+}
+
+SERBUS_EXPORT void SCL(uint16_t port, uint8_t level)
+{
+    shielded([=] { busOn(port).setClock(level != 0); });
+}
+
+SERBUS_EXPORT void WAIT(uint16_t n)
+{
+    serbus::waitWithoutPort(serbus::waitCounts(n));
+}
+
+SERBUS_EXPORT void INIT(uint16_t port)
+{
+    shielded([=] { busOn(port).idle(); });
+}
+
+SERBUS_EXPORT void START(uint16_t port)
+{
+    shielded([=] { busOn(port).start(); });
+}
+
+SERBUS_EXPORT void STOP(uint16_t port)
+{
+    shielded([=] { busOn(port).idle(); });
+}
+
+SERBUS_EXPORT uint8_t CARDPRESENT(uint16_t port)
+{
+    return DSR(port);
+}
+
+SERBUS_EXPORT uint8_t PISIBYTE(uint8_t data, uint16_t port)
+{
+    return shielded(noAcknowledge, [=] { return boolean(busOn(port).writeByte(data)); });
+}
+
+SERBUS_EXPORT uint8_t BERIBYTE(uint16_t port)
+{
+    return shielded(nothingRead, [=] { return busOn(port).readByte(Acknowledge::yes); });
+}
+
+SERBUS_EXPORT uint8_t BERIBYTELAST(uint16_t port)
+{
+    return shielded(nothingRead, [=] { return busOn(port).readByte(Acknowledge::no); });
+}

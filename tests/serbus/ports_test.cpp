@@ -1,0 +1,56 @@
+// The port registry: which base address reaches which lines.
+
+#include <gtest/gtest.h>
+
+#include "ports.h"
+#include "serbus.h"
+#include "sim/site.h"
+
+namespace {
+
+constexpr std::uint16_t com1 = 0x3F8;  // a device path that does not exist
+constexpr std::uint16_t com2 = 0x2F8;  // the simulated site
+
+TEST(PortRegistry, EveryBaseAddressIsAcceptedAndAllButTheComPortsReadAsNothing)
+{
+    for (std::uint32_t base = 0; base <= 0xFFFF; ++base) {
+        if (base != com2) {
+            ASSERT_EQ(BERIB(static_cast<std::uint16_t>(base)), 0x00) << base;
+        }
+    }
+}
+
+TEST(PortRegistry, UnreachablePortsReadAsAnEmptyBus)
+{
+    HITROST(1);
+    for (const std::uint16_t base : {std::uint16_t{0x0000}, std::uint16_t{0x0378}, com1, std::uint16_t{0xFFFF}}) {
+        SCOPED_TRACE(base);
+        INIT(base);
+        START(base);
+        EXPECT_EQ(PISIBYTE(0x76, base), 0);
+        EXPECT_EQ(BERIBYTE(base), 0xFF);
+        EXPECT_EQ(BERIBYTELAST(base), 0xFF);
+        STOP(base);
+        EXPECT_EQ(DCD(base), 1);
+        EXPECT_EQ(CARDPRESENT(base), 1);
+    }
+}
+
+TEST(PortRegistry, AComPortIsOpenedOnceAndKept)
+{
+    serbus::LineAccess& first = serbus::portLines(com2);
+    EXPECT_EQ(&serbus::portLines(com2), &first);
+    EXPECT_NE(dynamic_cast<serbus::sim::Site*>(&first), nullptr);
+}
+
+TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
+{
+    serbus::sim::Site standIn;
+    serbus::LineAccess& own = serbus::portLines(com2);
+    serbus::attachPortForTesting(com2, &standIn);
+    EXPECT_EQ(&serbus::portLines(com2), &standIn);
+    serbus::attachPortForTesting(com2, nullptr);
+    EXPECT_EQ(&serbus::portLines(com2), &own);
+}
+
+}  // namespace

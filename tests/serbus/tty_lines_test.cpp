@@ -1,0 +1,280 @@
+// The real tty backend, driven through its system-call seam: a fake serial
+// device that can lack its UART, be unplugged and plugged in again.
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/tty_lines.h"
+
+namespace {
+
+using serbus::ModemControl;
+using serbus::TtyLines;
+
+class FakeSerialDevice : public serbus::TtySyscalls {
+public:
+    // Every call, in order: "open", "close", "tcgetattr", "tcsetattr",
+    // "TIOCMBIS DTR", "TIOCMBIC RTS", "TIOCMGET".
+    std::vector<std::string> calls;
+    int openFlags = 0;
+    tcflag_t cflag = CS8 | CREAD | CLOCAL | HUPCL;
+    int modemBits = 0;
+    int openError = 0;    // what open answers, 0 to succeed
+    int ioctlError = 0;   // what every modem ioctl answers, 0 to succeed
+    std::set<int> openDescriptors;
+
+    // The adapter leaves: open descriptors answer EIO for good, and the
+    // node is gone until plugIn().
+    void unplug()
+    {
+        dead_.insert(openDescriptors.begin(), openDescriptors.end());
+        plugged_ = false;
+    }
+    void plugIn() { plugged_ = true; }
+
+    int opens() const { return static_cast<int>(std::count(calls.begin(), calls.end(), "open")); }
+
+    int open(const char*, int flags) override
+    {
+        calls.push_back("open");
+        openFlags = flags;
+        if (!plugged_)
+            return -ENOENT;
+        if (openError)
+            return -openError;
+        openDescriptors.insert(nextFd_);
+        return nextFd_++;
+    }
+    int close(int fd) override
+    {
+        calls.push_back("close");
+        return openDescriptors.erase(fd) ? 0 : -EBADF;
+    }
+    int tcgetattr(int fd, termios& attributes) override
+    {
+        calls.push_back("tcgetattr");
+        if (int error = failure(fd))
+            return -error;
+        attributes = termios{};
+        attributes.c_cflag = cflag;
+        return 0;
+    }
+    int tcsetattr(int fd, int, const termios& attributes) override
+    {
+        calls.push_back("tcsetattr");
+        if (int error = failure(fd))
+            return -error;
+        cflag = attributes.c_cflag;
+        return 0;
+    }
+    int ioctl(int fd, unsigned long request, int& bits) override
+    {
+        const char* name = request == TIOCMBIS ? "TIOCMBIS" : request == TIOCMBIC ? "TIOCMBIC" : "TIOCMGET";
+        calls.push_back(request == TIOCMGET ? name : std::string(name) + " " + bitNames(bits));
+        if (int error = failure(fd))
+            return -error;
+        if (ioctlError)
+            return -ioctlError;
+        if (request == TIOCMBIS)
+            modemBits |= bits;
+        else if (request == TIOCMBIC)
+            modemBits &= ~bits;
+        else
+            bits = modemBits;
+        return 0;
+    }
+
+private:
+    int failure(int fd) const
+    {
+        if (!openDescriptors.count(fd))
+            return EBADF;
+        return dead_.count(fd) ? EIO : 0;
+    }
+    static std::string bitNames(int bits)
+    {
+        std::string names;
+        for (const auto& [bit, name] : {std::pair{TIOCM_DTR, "DTR"}, std::pair{TIOCM_RTS, "RTS"}})
+            if (bits & bit)
+                names += (names.empty() ? "" : "|") + std::string(name);
+        return bits & ~(TIOCM_DTR | TIOCM_RTS) ? names + "|other" : names;
+    }
+
+    bool plugged_ = true;
+    int nextFd_ = 3;
+    std::set<int> dead_;
+};
+
+class TtyBackend : public ::testing::Test {
+protected:
+    FakeSerialDevice device;
+    TtyLines lines{"/dev/ttyUSB0", device};
+};
+
+TEST_F(TtyBackend, OpensAtFirstUseOnceAndClearsHupclBeforeTouchingAnyLine)
+{
+    EXPECT_TRUE(device.calls.empty());
+    lines.beginOperation();
+    lines.setControl(ModemControl::dtr, true);
+    lines.beginOperation();
+    lines.readStatus();
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "tcgetattr", "tcsetattr", "TIOCMBIS DTR", "TIOCMGET"}));
+    EXPECT_EQ(device.openFlags, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(device.cflag, tcflag_t{CS8 | CREAD | CLOCAL});
+}
+
+TEST_F(TtyBackend, EachLineChangeIsOneIoctlOfThatLineAlone)
+{
+    lines.readStatus();
+    const struct {
+        ModemControl bit;
+        bool set;
+        const char* call;
+        int modemBitsAfter;
+    } table[] = {
+        {ModemControl::dtr, true, "TIOCMBIS DTR", TIOCM_DTR},
+        {ModemControl::rts, true, "TIOCMBIS RTS", TIOCM_DTR | TIOCM_RTS},
+        {ModemControl::dtr, false, "TIOCMBIC DTR", TIOCM_RTS},
+        {ModemControl::rts, false, "TIOCMBIC RTS", 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.call);
+        device.calls.clear();
+        lines.setControl(row.bit, row.set);
+        EXPECT_EQ(device.calls, std::vector<std::string>{row.call});
+        EXPECT_EQ(device.modemBits, row.modemBitsAfter);
+    }
+}
+
+TEST_F(TtyBackend, StatusIsOneIoctlLaidOutAsTheUartModemStatusRegister)
+{
+    const struct {
+        int modemBits;
+        std::uint8_t status;
+    } table[] = {
+        {0, 0x00},
+        {TIOCM_CAR, 0x80},
+        {TIOCM_RNG, 0x40},
+        {TIOCM_DSR, 0x20},
+        {TIOCM_CTS, 0x10},
+        {TIOCM_CAR | TIOCM_DSR, 0xA0},
+        {TIOCM_CAR | TIOCM_RNG | TIOCM_DSR | TIOCM_CTS, 0xF0},
+        {TIOCM_DTR | TIOCM_RTS | TIOCM_LE | TIOCM_ST | TIOCM_SR, 0x00},
+    };
+    lines.readStatus();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.modemBits);
+        device.modemBits = row.modemBits;
+        device.calls.clear();
+        EXPECT_EQ(lines.readStatus(), row.status);
+        EXPECT_EQ(device.calls, std::vector<std::string>{"TIOCMGET"});
+    }
+}
+
+TEST_F(TtyBackend, AVanishedDeviceIsClosedAtOnceAndReadsAsAnEmptyBus)
+{
+    device.modemBits = TIOCM_CAR;
+    ASSERT_EQ(lines.readStatus(), 0x80);
+    device.unplug();
+    lines.beginOperation();
+    device.calls.clear();
+    lines.setControl(ModemControl::rts, true);
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"TIOCMBIS RTS", "close"}));
+    EXPECT_TRUE(device.openDescriptors.empty());
+    EXPECT_EQ(lines.readStatus(), 0x00);
+    lines.setControl(ModemControl::dtr, false);
+    EXPECT_EQ(device.calls.size(), 2u) << "nothing more in the same operation";
+}
+
+TEST_F(TtyBackend, ARepluggedDeviceWorksAgainFromTheNextOperation)
+{
+    lines.readStatus();
+    device.unplug();
+    lines.beginOperation();
+    lines.readStatus();
+    lines.beginOperation();
+    EXPECT_EQ(lines.readStatus(), 0x00) << "still unplugged";
+    device.plugIn();
+    device.modemBits = TIOCM_DSR;
+    device.cflag |= HUPCL;
+    lines.beginOperation();
+    EXPECT_EQ(lines.readStatus(), 0x20);
+    EXPECT_EQ(device.cflag & HUPCL, 0u);
+    EXPECT_EQ(device.openDescriptors.size(), 1u);
+}
+
+TEST_F(TtyBackend, OpeningIsTriedAtMostOncePerOperation)
+{
+    device.unplug();
+    for (int operation = 1; operation <= 3; ++operation) {
+        lines.beginOperation();
+        for (int step = 0; step < 28; ++step) {
+            lines.setControl(ModemControl::dtr, step % 2 == 0);
+            lines.readStatus();
+        }
+        EXPECT_EQ(device.opens(), operation);
+    }
+}
+
+TEST_F(TtyBackend, ANodeWithoutUartIsUnreachable)
+{
+    device.ioctlError = EIO;
+    EXPECT_EQ(lines.readStatus(), 0x00);
+    EXPECT_TRUE(device.openDescriptors.empty());
+    lines.setControl(ModemControl::dtr, true);
+    EXPECT_EQ(device.modemBits, 0);
+}
+
+TEST_F(TtyBackend, ADeviceThatCannotBeOpenedIsUnreachable)
+{
+    for (const int error : {ENOENT, EACCES, EBUSY}) {
+        SCOPED_TRACE(error);
+        device.openError = error;
+        device.calls.clear();
+        lines.beginOperation();
+        lines.setControl(ModemControl::dtr, true);
+        EXPECT_EQ(lines.readStatus(), 0x00);
+        EXPECT_EQ(device.calls, std::vector<std::string>{"open"});
+    }
+}
+
+TEST_F(TtyBackend, ADeviceWithoutModemLinesKeepsItsDescriptorAndReadsAsNothing)
+{
+    device.ioctlError = ENOTTY;
+    EXPECT_EQ(lines.readStatus(), 0x00);
+    lines.beginOperation();
+    lines.setControl(ModemControl::rts, true);
+    EXPECT_EQ(device.opens(), 1);
+    EXPECT_EQ(device.openDescriptors.size(), 1u);
+}
+
+TEST(TtyBackendLifetime, ClosingTheLibraryClosesTheDeviceAndTouchesNoLine)
+{
+    FakeSerialDevice device;
+    {
+        TtyLines lines{"/dev/ttyUSB0", device};
+        lines.setControl(ModemControl::dtr, true);
+        device.calls.clear();
+    }
+    EXPECT_EQ(device.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(device.modemBits, TIOCM_DTR);
+}
+
+TEST(TtyBackendOnThisMachine, ADevicePathThatDoesNotExistIsUnreachable)
+{
+    TtyLines lines{"/nonexistent/serbus-test-tty"};
+    lines.beginOperation();
+    lines.setControl(ModemControl::dtr, true);
+    lines.setControl(ModemControl::rts, false);
+    EXPECT_EQ(lines.readStatus(), 0x00);
+}
+
+}  // namespace
