@@ -38,13 +38,13 @@ void Slave::clockFell()
         return;
     if (clocks_ == 8) {
         if (phase_ == Phase::transmitting)
-            drive(false);  // the master's acknowledge goes on the line now
+            drive(false);  // let go: the master's ACK or NACK shows now
         else
             byteReceived();
     } else if (clocks_ == 9) {
         endOfAcknowledge();
     } else if (phase_ == Phase::transmitting && clocks_ > 0) {
-        drive((shift_ & (0x80 >> clocks_)) == 0);
+        drive((shift_ & (0x80 >> clocks_)) == 0);  // the next bit, MSB first
     }
 }
 
