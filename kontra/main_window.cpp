@@ -274,12 +274,12 @@ void TForm1::prepareBus()
     HITROST(busDelay());
 }
 
-bool TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> data)
+bool TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes)
 {
     START(port_.base);
     const bool acknowledged = PISIBYTE(address, port_.base);
     if (acknowledged)
-        for (std::uint8_t byte : data)
+        for (std::uint8_t byte : bytes)
             PISIBYTE(byte, port_.base);
     STOP(port_.base);
     return acknowledged;

@@ -182,7 +182,7 @@ private:
     void prepareBus();
     // START, the address, the data bytes only when the address is
     // acknowledged (their acknowledges not looked at), STOP.
-    bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> data);
+    bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
 
     RelayBoxes relayBoxes() const;
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);

@@ -91,7 +91,7 @@ TEST_F(BusTools, AddressScanOfAnEmptyBusLogsNothing)
     site.removeChip(0x76);
     site.removeChip(0x78);
     site.removeChip(0x7A);
-    for (std::uint8_t chip : {0x90, 0x92, 0x94, 0x96})
+    for (std::uint8_t chip : {std::uint8_t{0x90}, std::uint8_t{0x92}, std::uint8_t{0x94}, std::uint8_t{0x96}})
         site.removeChip(chip);
     form.ListBox1->addItem("old");
     form.Edit3->setText("77");
@@ -180,7 +180,7 @@ TEST_F(BusTools, ReadsLogTheByteWithTheirMarks)
     EXPECT_EQ(logLines(form).mid(logLines(form).size() - 3), QStringList({"<- 12", "<-L 0", "STOP"}));
     // The last read leaves the data line released, so the stop makes no
     // stop condition.
-    EXPECT_TRUE(site.transcriptText().endsWith("AR:48 A DR:0C A DR:00 N"));
+    EXPECT_TRUE(site.transcriptText().ends_with("AR:48 A DR:0C A DR:00 N"));
 }
 
 TEST_F(BusTools, ClearBusWindowEmptiesLogGaugeAndByteBox)

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include "port_busy.h"
 #include "site_fixture.h"
+#include "widgets/plain_edit.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
 
@@ -107,7 +109,7 @@ TEST_F(MainWindow, CreationWritesTheCrosspointAndSelectsCom2)
 TEST(MainWindowWithoutModules, StartShowsTheLastCrosspointErrorUntilItExpires)
 {
     OnSite bus;
-    for (std::uint8_t chip : {0x90, 0x92, 0x94, 0x96})
+    for (std::uint8_t chip : {std::uint8_t{0x90}, std::uint8_t{0x92}, std::uint8_t{0x94}, std::uint8_t{0x96}})
         bus.site.removeChip(chip);
     TForm1 form;
     EXPECT_EQ(form.Edit1->text(), " ERROR :  XMAT IC-4 not found !!!");
