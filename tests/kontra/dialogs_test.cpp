@@ -1,5 +1,6 @@
 // The Help menu's three windows: shown and hidden, never duplicated, keeping
 // their place, page and scroll position; their controls, texts and pictures.
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "dialogs/about_box.h"
@@ -18,6 +20,7 @@
 #include "dialogs/help_window.h"
 #include "dialogs/picture_frame.h"
 #include "dialogs/secondary_windows.h"
+#include "site_fixture.h"
 
 namespace {
 
@@ -335,6 +338,69 @@ TEST_F(SecondaryWindows, PicturesShowAtTheirOwnSizeUnstretched)
     QSvgRenderer icon(QStringLiteral(":/assets/kontra.svg"));
     EXPECT_TRUE(icon.isValid());
     EXPECT_FALSE(QIcon(QStringLiteral(":/assets/kontra.svg")).pixmap(32, 32).isNull());
+}
+
+// The Help menu of the real main window, with the windows created after it
+// as at program start.
+class HelpMenu : public WindowOnSite {
+protected:
+    void SetUp() override
+    {
+        createSecondaryWindows();
+        form.show();
+    }
+    void TearDown() override { destroySecondaryWindows(); }
+
+    // A window left open would keep the event loop running: end it with a
+    // failure code rather than hang.
+    int runEventLoop()
+    {
+        QTimer::singleShot(10000, &form, [] { QCoreApplication::exit(1); });
+        return QApplication::exec();
+    }
+
+    void showAll()
+    {
+        form.Eng1->trigger();
+        form.Hard1->trigger();
+        form.Hardware1->trigger();
+    }
+};
+
+TEST_F(HelpMenu, EntriesOpenTheirWindowsDuringAScanWithoutTouchingTheBus)
+{
+    QTest::mouseClick(form.Button13, Qt::LeftButton);
+    ASSERT_TRUE(form.Timer1->isActive());
+    const auto before = site.counts();
+
+    for (QAction* entry : {form.Eng1, form.Hard1, form.Hardware1})
+        EXPECT_TRUE(entry->isEnabled());
+    showAll();
+    EXPECT_TRUE(TabbedNotebookDlg1->isVisible());
+    EXPECT_TRUE(TabbedNotebookDlg->isVisible());
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    TabbedNotebookDlg1->OKBtnClick();
+    TabbedNotebookDlg->close();
+    AboutBox->OKButtonClick();
+
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
+    EXPECT_EQ(site.counts().statusReads, before.statusReads);
+}
+
+TEST_F(HelpMenu, QuitWithAllThreeShownEndsAtOnce)
+{
+    showAll();
+    QTimer::singleShot(0, form.Button1, [this] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    EXPECT_EQ(runEventLoop(), 0);
+}
+
+TEST_F(HelpMenu, ClosingTheMainWindowWithAllThreeShownEndsAtOnce)
+{
+    showAll();
+    QTimer::singleShot(0, &form, [this] { form.close(); });
+    EXPECT_EQ(runEventLoop(), 0);
 }
 
 }  // namespace
