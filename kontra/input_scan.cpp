@@ -56,10 +56,12 @@ void TForm1::createInputScan()
     Label5->setGeometry(20, 136, 52, 13);
     Label5->setWordWrap(true);
 
-    // Laid over the scan-limit group's empty ninth caption.
+    // Laid over the scan-limit group's empty ninth caption, as that caption:
+    // a click on it picks the item beneath.
     Panel2 = new QLabel(tr("Scan ALL inp."), area);
     Panel2->setObjectName("Panel2");
     Panel2->setGeometry(112, 317, 65, 17);
+    Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Panel2->raise();
 
     Timer1 = new QTimer(this);
