@@ -2,6 +2,7 @@
 // change written at once to the board's three port chips.
 #include "relay_board.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -195,12 +196,14 @@ void TForm1::CheckBox28Click() { Button14Click(); }
 void TForm1::CheckBox24Click()
 {
     Button14Click();
+    // A button fills its background with its button colour, not the window's.
     QPalette colours = CheckBox24->palette();
+    const QPalette::ColorRole background = CheckBox24->backgroundRole();
     if (CheckBox24->isChecked()) {
-        colours.setColor(QPalette::Window, QColor(255, 0, 0));
+        colours.setColor(background, QColor(255, 0, 0));
         CheckBox24->setToolTip(tr("RBNK outputs DISABLED"));
     } else {
-        colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+        colours.setColor(background, QApplication::palette(CheckBox24).color(QPalette::Button));
         CheckBox24->setToolTip(tr("Disable RBNK module"));
     }
     CheckBox24->setPalette(colours);

@@ -1,0 +1,440 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+#include "relay_board.h"
+#include "site_fixture.h"
+#include "widgets/gauge.h"
+#include "widgets/plain_edit.h"
+#include "widgets/press_button.h"
+
+namespace {
+
+constexpr std::uint8_t ic1 = 0x76, ic2 = 0x78, ic3 = 0x7A;
+
+// One board box: the line it drives, its control, its caption and its bit.
+struct BoxBit {
+    bool RelayBoxes::*line;
+    QCheckBox* TForm1::*control;
+    const char* caption;
+    std::size_t chip;  // 0 IC-1, 1 IC-2, 2 IC-3
+    std::uint8_t bit;
+};
+
+// The board's wiring, which is not the order on screen.
+const BoxBit boxBits[] = {
+    {&RelayBoxes::ena, &TForm1::CheckBox25, " ENA", 0, 0x01},
+    {&RelayBoxes::a0, &TForm1::CheckBox26, " A0", 0, 0x02},
+    {&RelayBoxes::a1, &TForm1::CheckBox27, " A1", 0, 0x04},
+    {&RelayBoxes::a2, &TForm1::CheckBox28, " A2", 0, 0x08},
+    {&RelayBoxes::lnk2, &TForm1::CheckBox21, " LNK2", 0, 0x10},
+    {&RelayBoxes::lnk1, &TForm1::CheckBox20, " LNK1", 0, 0x20},
+    {&RelayBoxes::hiPwr, &TForm1::CheckBox22, " HI PWR", 0, 0x40},
+    {&RelayBoxes::tx23, &TForm1::CheckBox19, " 23TX", 0, 0x80},
+    {&RelayBoxes::pip, &TForm1::CheckBox15, " PIP", 1, 0x01},
+    {&RelayBoxes::wfax, &TForm1::CheckBox16, " WFAX", 1, 0x02},
+    {&RelayBoxes::cam, &TForm1::CheckBox14, " CAM", 1, 0x04},
+    {&RelayBoxes::link2, &TForm1::CheckBox12, " LINK2", 1, 0x08},
+    {&RelayBoxes::link1, &TForm1::CheckBox11, " LINK1", 1, 0x10},
+    {&RelayBoxes::aux1, &TForm1::CheckBox17, " AUX1", 1, 0x20},
+    {&RelayBoxes::cm13, &TForm1::CheckBox13, " 13CM", 1, 0x40},
+    {&RelayBoxes::aux2, &TForm1::CheckBox18, " AUX2", 1, 0x80},
+    {&RelayBoxes::irLight, &TForm1::CheckBox23, " IR light", 2, 0x01},
+    {&RelayBoxes::disable, &TForm1::CheckBox24, " Dis PS", 2, 0x80},
+};
+
+// One camera button: its flag, control, caption, state label, IC-3 bit and
+// its press and release handlers.
+struct CameraBit {
+    bool CameraFlags::*flag;
+    PressButton* TForm1::*control;
+    const char* caption;
+    const char* label;
+    std::uint8_t bit;
+    void (TForm1::*press)();
+    void (TForm1::*release)();
+};
+
+const CameraBit cameraBits[] = {
+    {&CameraFlags::up, &TForm1::SpeedButton1, "U", "   UP", 0x02, &TForm1::xx, &TForm1::xx2},
+    {&CameraFlags::down, &TForm1::SpeedButton3, "D", "DOWN", 0x04, &TForm1::dd, &TForm1::dd1},
+    {&CameraFlags::left, &TForm1::SpeedButton2, "L", " LEFT", 0x08, &TForm1::down, &TForm1::up},
+    {&CameraFlags::right, &TForm1::SpeedButton4, "R", "RIGHT", 0x10, &TForm1::rr, &TForm1::rr1},
+    {&CameraFlags::zoomIn, &TForm1::SpeedButton5, "Z+", "ZOOM +", 0x20, &TForm1::zp, &TForm1::zp1},
+    {&CameraFlags::zoomOut, &TForm1::SpeedButton6, "Z-", "ZOOM -", 0x40, &TForm1::zm, &TForm1::zm1},
+};
+
+RelayImage onlyBit(std::size_t chip, std::uint8_t bit)
+{
+    RelayImage image{};
+    image[chip] = bit;
+    return image;
+}
+
+RelayBoxes allBoxes()
+{
+    RelayBoxes boxes;
+    for (const BoxBit& b : boxBits)
+        boxes.*b.line = true;
+    return boxes;
+}
+
+}  // namespace
+
+TEST(RelayImage, FollowsTheBoardsWiring)
+{
+    struct Case {
+        const char* what;
+        RelayBoxes boxes;
+        CameraFlags camera;
+        RelayImage image;
+    };
+    const Case cases[] = {
+        {"all clear", {}, {}, {0, 0, 0}},
+        {"LINK1, 23TX and Dis PS", {.link1 = true, .tx23 = true, .disable = true}, {}, {128, 16, 128}},
+        {"all eighteen boxes", allBoxes(), {}, {255, 255, 129}},
+        {"ENA, A0 and A2", {.ena = true, .a0 = true, .a2 = true}, {}, {11, 0, 0}},
+        {"IR light with Z- held", {.irLight = true}, {.zoomOut = true}, {0, 0, 65}},
+        {"every camera flag", {}, {true, true, true, true, true, true}, {0, 0, 0x7E}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(relayImage(c.boxes, c.camera), c.image);
+    }
+}
+
+TEST(RelayImage, EachBoxAndEachFlagSetsItsOneBit)
+{
+    for (const BoxBit& b : boxBits) {
+        SCOPED_TRACE(b.caption);
+        RelayBoxes boxes;
+        boxes.*b.line = true;
+        EXPECT_EQ(relayImage(boxes, {}), onlyBit(b.chip, b.bit));
+    }
+    for (const CameraBit& c : cameraBits) {
+        SCOPED_TRACE(c.label);
+        CameraFlags camera;
+        camera.*c.flag = true;
+        EXPECT_EQ(relayImage({}, camera), onlyBit(2, c.bit));
+    }
+}
+
+namespace {
+
+// The window on its own site, the start-up traffic already cleared away.
+class RelayBoard : public WindowOnSite {
+protected:
+    void SetUp() override { site.clearTranscript(); }
+
+    RelayImage latches() const { return {site.latch(ic1), site.latch(ic2), site.latch(ic3)}; }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < form.ListBox1->count(); ++i)
+            lines << form.ListBox1->item(i)->text();
+        return lines;
+    }
+
+    static QStringList logged(const RelayImage& image)
+    {
+        return {QString::number(image[0]), QString::number(image[1]), QString::number(image[2])};
+    }
+
+    // The three transactions of one update, IC-1's byte first.
+    static std::string boardWrite(const RelayImage& image)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "S AW:3B A DW:%02X A P S AW:3C A DW:%02X A P S AW:3D A DW:%02X A P", image[0],
+                      image[1], image[2]);
+        return text;
+    }
+};
+
+}  // namespace
+
+using RelayBoardAtStart = WindowOnSite;
+
+TEST_F(RelayBoardAtStart, TheBoardIsNotWrittenAtStart)
+{
+    EXPECT_GT(site.transactions(), 0);  // the crosspoint chips get their routing
+    for (const std::string& word : site.transcript())
+        EXPECT_TRUE(word.rfind("AW:3", 0) != 0) << word;  // the board: 3B, 3C, 3D
+    EXPECT_EQ(site.latch(ic1), 0xFF);
+    EXPECT_EQ(site.latch(ic2), 0xFF);
+    EXPECT_EQ(site.latch(ic3), 0xFF);
+}
+
+TEST_F(RelayBoard, EveryBoxClickWritesTheWholeImageToAllThreeChips)
+{
+    for (const BoxBit& b : boxBits) {
+        SCOPED_TRACE(b.caption);
+        QCheckBox* box = form.*b.control;
+        ASSERT_EQ(box->text(), QString::fromLatin1(b.caption));
+        const RelayImage image = onlyBit(b.chip, b.bit);
+
+        form.ListBox1->addItems({"left", "over", "from", "before"});
+        form.Edit3->setText("77");
+        site.clearTranscript();
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(latches(), image);
+        EXPECT_EQ(logLines(), logged(image));
+        EXPECT_EQ(site.transcriptText(), boardWrite(image));
+        EXPECT_EQ(form.Edit3->text(), "0");
+        EXPECT_EQ(form.Gauge1->progress(), 0);
+
+        site.clearTranscript();
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(site.transcriptText(), boardWrite({0, 0, 0}));
+        EXPECT_EQ(logLines(), logged({0, 0, 0}));
+    }
+}
+
+TEST_F(RelayBoard, AProgramStepWritesOnlyWhenItChangesABox)
+{
+    for (const BoxBit& b : boxBits) {
+        SCOPED_TRACE(b.caption);
+        QCheckBox* box = form.*b.control;
+        box->setChecked(false);
+        EXPECT_EQ(site.transactions(), 0);
+
+        box->setChecked(true);
+        EXPECT_EQ(site.transactions(), 3);
+        EXPECT_EQ(latches(), onlyBit(b.chip, b.bit));
+
+        site.clearTranscript();
+        box->setChecked(true);
+        EXPECT_EQ(site.transactions(), 0);
+
+        box->setChecked(false);
+        site.clearTranscript();
+    }
+}
+
+TEST_F(RelayBoard, InitWritesTheSameImageAgain)
+{
+    form.CheckBox11->setChecked(true);
+    form.CheckBox19->setChecked(true);
+    form.CheckBox24->setChecked(true);
+    const RelayImage image{128, 16, 128};
+    EXPECT_EQ(latches(), image);
+
+    for (int run = 0; run < 2; ++run) {
+        site.clearTranscript();
+        QTest::mouseClick(form.Button14, Qt::LeftButton);
+        EXPECT_EQ(site.transcriptText(), boardWrite(image));
+        EXPECT_EQ(logLines(), logged(image));
+    }
+    EXPECT_EQ(form.Edit1->text(), " System messages");
+}
+
+// The update idles the bus at the delay left by the operation before it (here
+// the manual start's 20000) and only then takes the delay box's value.
+TEST_F(RelayBoard, IdlesAtTheDelayInForceThenWritesAtTheDelayBoxs)
+{
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    const auto before = site.counts();
+    QTest::mouseClick(form.Button14, Qt::LeftButton);
+    const auto after = site.counts();
+
+    const std::uint64_t waits = after.waits - before.waits;
+    constexpr std::uint64_t idleWaits = 2;  // clock released, then data
+    EXPECT_EQ(after.waitCounts - before.waitCounts, idleWaits * 20000 + (waits - idleWaits) * 1);
+}
+
+TEST_F(RelayBoard, AMissingChipIsReportedAndTheOthersStillWritten)
+{
+    site.removeChip(ic2);
+    form.CheckBox25->setChecked(true);  // IC-1 0x01
+    form.CheckBox11->setChecked(true);  // IC-2 0x10
+    site.clearTranscript();
+    form.CheckBox23->setChecked(true);  // IC-3 0x01
+
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-2 not found !!!");
+    EXPECT_EQ(site.latch(ic1), 0x01);
+    EXPECT_EQ(site.latch(ic2), 0xFF);
+    EXPECT_EQ(site.latch(ic3), 0x01);
+    EXPECT_EQ(site.transcriptText(), "S AW:3B A DW:01 A P S AW:3C N P S AW:3D A DW:01 A P");
+    EXPECT_EQ(logLines(), logged({1, 16, 1}));
+}
+
+TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
+{
+    for (std::uint8_t chip : {ic1, ic2, ic3})
+        site.removeChip(chip);
+    QStringList messages;
+    QObject::connect(form.Edit1, &QLineEdit::textChanged,
+                     [&](const QString& text) { messages << text; });
+
+    QTest::mouseClick(form.Button14, Qt::LeftButton);
+
+    EXPECT_EQ(messages, QStringList({" ERROR :  RBNK IC-1 not found !!!",
+                                     " ERROR :  RBNK IC-2 not found !!!",
+                                     " ERROR :  RBNK IC-3 not found !!!"}));
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-3 not found !!!");
+    EXPECT_EQ(site.transcriptText(), "S AW:3B N P S AW:3C N P S AW:3D N P");
+}
+
+TEST_F(RelayBoard, DisableBoxTurnsRedWithItsHintBothWays)
+{
+    QCheckBox* box = form.CheckBox24;
+    // The corner of the box, clear of its indicator and its caption.
+    auto background = [box] {
+        return box->grab().toImage().pixelColor(box->width() - 1, box->height() - 1);
+    };
+    const QColor buttonFace = QApplication::palette(box).color(QPalette::Button);
+    EXPECT_EQ(box->toolTip(), "Disable RBNK board");
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x80);
+    EXPECT_EQ(background(), QColor(255, 0, 0));
+    EXPECT_EQ(box->toolTip(), "RBNK outputs DISABLED");
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x00);
+    EXPECT_EQ(background(), buttonFace);
+    EXPECT_EQ(box->toolTip(), "Disable RBNK module");
+}
+
+TEST_F(RelayBoard, ACameraButtonHoldsItsCommandFromPressToRelease)
+{
+    for (const CameraBit& c : cameraBits) {
+        SCOPED_TRACE(c.label);
+        PressButton* button = form.*c.control;
+        ASSERT_EQ(button->text(), QString::fromLatin1(c.caption));
+
+        QTest::mousePress(button, Qt::LeftButton);
+        EXPECT_EQ(form.Label7->text(), QString::fromLatin1(c.label));
+        EXPECT_GE(form.Label7->width(), form.Label7->fontMetrics().horizontalAdvance(c.label));
+        EXPECT_TRUE(form.cameraFlags().*c.flag);
+        EXPECT_EQ(logLines(), logged({0, 0, c.bit}));
+
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_TRUE(form.Label7->text().isEmpty());
+        EXPECT_FALSE(form.cameraFlags().*c.flag);
+        EXPECT_EQ(logLines(), logged({0, 0, 0}));
+
+        EXPECT_EQ(site.transcriptText(), boardWrite({0, 0, c.bit}) + " " + boardWrite({0, 0, 0}));
+        site.clearTranscript();
+    }
+}
+
+TEST_F(RelayBoard, WanderingOffTheButtonAndReleasingThereEndsTheCommandOnce)
+{
+    PressButton* button = form.SpeedButton1;
+    const QPoint outside(button->width() + 30, button->height() + 30);
+
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x02);
+    QTest::mouseMove(button, outside);
+    QTest::mouseMove(button, button->rect().center());
+    QTest::mouseMove(button, outside);
+    EXPECT_EQ(site.transactions(), 3);  // the press's write only
+    EXPECT_TRUE(form.cameraFlags().up);
+
+    QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+    EXPECT_EQ(site.latch(ic3), 0x00);
+    EXPECT_EQ(site.transactions(), 6);
+}
+
+// Every mouse button operates a camera button; the release of the button that
+// pressed it ends the command, wherever the pointer is.
+TEST_F(RelayBoard, AnyMouseButtonHoldsTheCommandUntilItsOwnRelease)
+{
+    PressButton* button = form.SpeedButton5;
+    const QPoint outside(-20, -20);
+    for (Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(button, mouse);
+        EXPECT_TRUE(form.cameraFlags().zoomIn);
+        EXPECT_EQ(site.latch(ic3), 0x20);
+
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_TRUE(form.cameraFlags().zoomIn);
+
+        QTest::mouseRelease(button, mouse, {}, outside);
+        EXPECT_FALSE(form.cameraFlags().zoomIn);
+        EXPECT_TRUE(form.Label7->text().isEmpty());
+        EXPECT_EQ(site.latch(ic3), 0x00);
+    }
+    EXPECT_EQ(site.transactions(), 12);
+}
+
+TEST_F(RelayBoard, CameraFlagsAreIndependent)
+{
+    form.CheckBox23->setChecked(true);
+    form.zm();
+    EXPECT_EQ(logLines(), logged({0, 0, 65}));
+    form.xx();
+    EXPECT_EQ(site.latch(ic3), 0x43);
+    form.zm1();
+    EXPECT_EQ(site.latch(ic3), 0x03);
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+    form.xx2();
+    EXPECT_EQ(site.latch(ic3), 0x01);
+
+    for (const CameraBit& c : cameraBits)
+        (form.*c.press)();
+    EXPECT_EQ(site.latch(ic3), 0x7F);
+    for (const CameraBit& c : cameraBits) {
+        (form.*c.release)();
+        EXPECT_FALSE(form.cameraFlags().*c.flag) << c.label;
+    }
+    EXPECT_EQ(site.latch(ic3), 0x01);
+}
+
+// Starting the scan while "U" is held disables the button before the
+// operator lets go: the command must end there, not stay on the board.
+TEST_F(RelayBoard, AHeldButtonThatIsLockedEndsItsCommand)
+{
+    PressButton* button = form.SpeedButton1;
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x02);
+
+    form.Button13Click();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().up; }));
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+    EXPECT_EQ(site.latch(ic3), 0x00);
+
+    site.clearTranscript();
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(site.transactions(), 0);
+
+    form.Button13Click();
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x02);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x00);
+}
+
+// Another window taking the focus while "Z-" is held takes the mouse with it:
+// the release would never come to the button.
+TEST_F(RelayBoard, AHeldButtonThatLosesTheMouseEndsItsCommand)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    PressButton* button = form.SpeedButton6;
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(site.latch(ic3), 0x40);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // The release comes from the event loop, once the deactivation is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().zoomOut; }));
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+    EXPECT_EQ(site.latch(ic3), 0x00);
+}
