@@ -101,6 +101,7 @@ void TForm1::createWindowControls()
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(messageTimeoutMs);
+    Timer2->setTimerType(Qt::PreciseTimer);
 
     ListBox1 = new QListWidget(area);
     ListBox1->setObjectName("ListBox1");
