@@ -33,7 +33,9 @@ constexpr int logLineHeight = 16;
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
-    QFont small = font();
+    // The controls are laid out for a small, narrow font: at this size
+    // every caption fits its control.
+    QFont small(QStringLiteral("Liberation Sans Narrow"));
     small.setPixelSize(11);
     setFont(small);
 

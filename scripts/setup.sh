@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   sigrok-cli xvfb xauth strace
 )
