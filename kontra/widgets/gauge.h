@@ -10,4 +10,17 @@ public:
 
     int progress() const;
     void setProgress(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What a paint shows: the filled length in pixels and the text.
+    struct Drawing {
+        int filled = -1;
+        QString text;
+        bool operator==(const Drawing&) const = default;
+    };
+    Drawing drawing() const;
+    Drawing painted_;
 };

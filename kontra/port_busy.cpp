@@ -1,0 +1,164 @@
+#include "port_busy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "com_ports.h"
+
+namespace portbusy {
+
+namespace {
+
+Places& current()
+{
+    static Places places{{"/var/lock", "/run/lock", "/var/spool/locks", "/var/spool/uucp", "/tmp"},
+                         "/proc",
+                         "/sys/class/tty"};
+    return places;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using Dir = std::unique_ptr<DIR, DirCloser>;
+
+// Lock files and /sys name the kernel's device, not a symlink to it.
+std::string kernelName(const std::string& device)
+{
+    std::string path = device;
+    if (char* real = realpath(device.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+bool allDigits(const char* s)
+{
+    if (!*s)
+        return false;
+    for (; *s; ++s)
+        if (!std::isdigit(static_cast<unsigned char>(*s)))
+            return false;
+    return true;
+}
+
+// A ttyS node whose port has no UART behind it reports type 0.
+bool hasNoUart(const std::string& name)
+{
+    std::ifstream type(current().sysClassTty + "/" + name + "/type");
+    int value = -1;
+    return type >> value && value == 0;
+}
+
+bool processAlive(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// The first whole number in the file (ASCII, blank-padded as UUCP writes it).
+pid_t lockOwner(int fd)
+{
+    char text[64] = {};
+    (void)!read(fd, text, sizeof text - 1);
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool heldWithFlock(int fd)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+bool lockedByLiveProcess(const std::string& lockPath)
+{
+    const int fd = open(lockPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A lock file that is there but may not be read is taken at its word
+        // (a folder that may not be searched hides its files: no lock seen).
+        struct stat file {};
+        return errno == EACCES && stat(lockPath.c_str(), &file) == 0;
+    }
+    // A Qt program's lock may name a PID of another namespace: its flock tells.
+    const pid_t owner = lockOwner(fd);
+    const bool live = owner != getpid() && ((owner > 0 && processAlive(owner)) || heldWithFlock(fd));
+    close(fd);
+    return live;
+}
+
+bool anyLiveLock(const std::string& name)
+{
+    for (const std::string& dir : current().lockDirs)
+        if (lockedByLiveProcess(dir + "/LCK.." + name))
+            return true;
+    return false;
+}
+
+bool fdDirOpens(const std::string& fdDir, dev_t device)
+{
+    Dir fds(opendir(fdDir.c_str()));
+    if (!fds)
+        return false;  // another user's process, or gone meanwhile
+    while (const dirent* fd = readdir(fds.get())) {
+        struct stat target {};
+        if (allDigits(fd->d_name) && stat((fdDir + "/" + fd->d_name).c_str(), &target) == 0
+            && S_ISCHR(target.st_mode) && target.st_rdev == device)
+            return true;
+    }
+    return false;
+}
+
+bool openedByAnotherProcess(dev_t device)
+{
+    Dir proc(opendir(current().proc.c_str()));
+    if (!proc)
+        return false;
+    const std::string self = std::to_string(getpid());
+    while (const dirent* entry = readdir(proc.get()))
+        if (allDigits(entry->d_name) && entry->d_name != self
+            && fdDirOpens(current().proc + "/" + entry->d_name + "/fd", device))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+const Places& places()
+{
+    return current();
+}
+
+void setPlacesForTesting(const Places& places)
+{
+    current() = places;
+}
+
+bool isBusy(const std::string& device)
+{
+    if (device == comports::simDevice)
+        return false;
+    struct stat node {};
+    if (stat(device.c_str(), &node) != 0 || !S_ISCHR(node.st_mode))
+        return true;
+    const std::string name = kernelName(device);
+    return hasNoUart(name) || access(device.c_str(), R_OK | W_OK) != 0 || anyLiveLock(name)
+           || openedByAnotherProcess(node.st_rdev);
+}
+
+}  // namespace portbusy
