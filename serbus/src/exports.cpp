@@ -112,9 +112,11 @@ SERBUS_EXPORT void STOP(uint16_t port)
     shielded([=] { busOn(port).idle(); });
 }
 
+// The same reading as DSR, taken inside the library so that a caller's own
+// DSR symbol cannot stand in for it.
 SERBUS_EXPORT uint8_t CARDPRESENT(uint16_t port)
 {
-    return DSR(port);
+    return shielded(released, [=] { return boolean(busOn(port).cardPresent()); });
 }
 
 SERBUS_EXPORT uint8_t PISIBYTE(uint8_t data, uint16_t port)
