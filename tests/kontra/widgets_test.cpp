@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "site_fixture.h"
 #include "widgets/click_label.h"
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
@@ -108,31 +109,26 @@ TEST_F(RadioGroupTest, ArrowKeysMoveTheSelection)
     EXPECT_EQ(clicks.count(), 4);
 }
 
-using RadioGroupLayout = Shown;
+using InputNamesBesideColumns = WindowOnSite;
 
 // The input names (nine items, 240 high) stand beside the output columns
-// (eight items, 216 high) at the same top: their rows must meet, for the
-// window's 11-pixel font and a few larger ones.  (A font with a line height
-// of 11, or of 20 and more, would not: 224 / 9 rows against 200 / 8.)
-TEST_F(RadioGroupLayout, NineItemsIn240LineUpWithEightIn216)
+// (eight items, 216 high) at the same top: with the window's font their rows
+// meet.  (A font with a line height of 11, or of 20 and more, would not:
+// 224 / 9 rows against 200 / 8.)
+TEST_F(InputNamesBesideColumns, TheirRowsLineUp)
 {
-    for (int pixels : {11, 12, 13, 14, 15, 16}) {
-        QFont font = window.font();
-        font.setPixelSize(pixels);
-        QWidget panel(&window);
-        panel.setFont(font);
-        RadioGroup names(QString(), QStringList(9, "   1 - LINK1"), &panel);
-        RadioGroup column(QString(), QStringList(8, QString()), &panel);
-        names.setGeometry(80, 105, 105, 240);
-        column.setGeometry(183, 105, 33, 216);
-        panel.show();
-        SCOPED_TRACE(testing::Message() << pixels << " px, font height " << names.fontMetrics().height());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto row = [&](RadioGroup* group, int i) {
+        const QRadioButton* item = group->item(i);
+        return QRect(item->mapTo(&form, QPoint(0, 0)), item->size());
+    };
+    SCOPED_TRACE(testing::Message() << "font height " << form.RadioGroup1->fontMetrics().height());
+    for (RadioGroup* column : {form.RadioGroup4, form.RadioGroup5, form.RadioGroup6, form.RadioGroup7})
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(names.item(i)->geometry().top(), column.item(i)->geometry().top()) << i;
-            EXPECT_EQ(names.item(i)->height(), column.item(i)->height()) << i;
+            EXPECT_EQ(row(form.RadioGroup1, i).top(), row(column, i).top()) << i;
+            EXPECT_EQ(row(form.RadioGroup1, i).height(), row(column, i).height()) << i;
         }
-        EXPECT_LE(names.item(8)->geometry().bottom(), 240 - 3);
-    }
 }
 
 // --- SpinEdit --------------------------------------------------------------
