@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "main_window.h"
+#include "placed.h"
 #include "serbus.h"
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
@@ -57,10 +58,10 @@ namespace {
 constexpr std::uint16_t manualConditionDelay = 20000;
 constexpr int lastAddressByte = 254;
 
-QPushButton* toolButton(const QString& caption, const QString& hint, const QRect& place, QWidget* parent)
+QPushButton* toolButton(const char* name, const QRect& place, QWidget* parent, const QString& caption,
+                        const QString& hint)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(place);
+    auto* button = placed<QPushButton>(name, place, parent, caption);
     button->setToolTip(hint);
     return button;
 }
@@ -71,41 +72,26 @@ void TForm1::createBusTools()
 {
     QWidget* area = centralWidget();
 
-    Bevel2 = new QFrame(area);
-    Bevel2->setObjectName("Bevel2");
-    Bevel2->setGeometry(264, 0, 361, 97);
+    Bevel2 = placed<QFrame>("Bevel2", {264, 0, 361, 97}, area);
     Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel2->setToolTip(tr("I2C service tools"));
 
-    Label4 = new QLabel(tr("I2C"), area);
-    Label4->setObjectName("Label4");
-    Label4->setGeometry(384, 46, 48, 25);
+    Label4 = placed<QLabel>("Label4", {384, 46, 48, 25}, area, tr("I2C"));
 
-    Button8 = toolButton(tr("START"), tr("Send START state to I2C bus"), {272, 8, 81, 17}, area);
-    Button8->setObjectName("Button8");
-    Button17 = toolButton(tr("WR data"), tr("Write Byt to I2C bus"), {272, 24, 81, 17}, area);
-    Button17->setObjectName("Button17");
-    Button6 = toolButton(tr("RD data"), tr("Read Byte from I2C bus"), {272, 40, 81, 17}, area);
-    Button6->setObjectName("Button6");
-    Button7 = toolButton(tr("RD last"), tr("Read last Byte from I2C bus"), {272, 56, 81, 17}, area);
-    Button7->setObjectName("Button7");
-    Button9 = toolButton(tr("STOP"), tr("Send STOP state to I2C bus"), {272, 72, 81, 17}, area);
-    Button9->setObjectName("Button9");
+    Button8 = toolButton("Button8", {272, 8, 81, 17}, area, tr("START"), tr("Send START state to I2C bus"));
+    Button17 = toolButton("Button17", {272, 24, 81, 17}, area, tr("WR data"), tr("Write Byt to I2C bus"));
+    Button6 = toolButton("Button6", {272, 40, 81, 17}, area, tr("RD data"), tr("Read Byte from I2C bus"));
+    Button7 = toolButton("Button7", {272, 56, 81, 17}, area, tr("RD last"), tr("Read last Byte from I2C bus"));
+    Button9 = toolButton("Button9", {272, 72, 81, 17}, area, tr("STOP"), tr("Send STOP state to I2C bus"));
 
-    Edit3 = new PlainEdit(QStringLiteral("0"), area);
-    Edit3->setObjectName("Edit3");
-    Edit3->setGeometry(384, 20, 41, 21);
+    Edit3 = placed<PlainEdit>("Edit3", {384, 20, 41, 21}, area, QStringLiteral("0"));
     Edit3->setMaxLength(3);
     Edit3->setToolTip(tr("Enter Byte for I2C bus (dec. value 0-254 only!)"));
 
-    Button5 = toolButton(tr("Find IC's"), tr("Find all connected I2C circuits"), {448, 8, 73, 17}, area);
-    Button5->setObjectName("Button5");
-    Button18 = toolButton(tr("CLS"), tr("Clear I2C window"), {448, 40, 73, 17}, area);
-    Button18->setObjectName("Button18");
+    Button5 = toolButton("Button5", {448, 8, 73, 17}, area, tr("Find IC's"), tr("Find all connected I2C circuits"));
+    Button18 = toolButton("Button18", {448, 40, 73, 17}, area, tr("CLS"), tr("Clear I2C window"));
 
-    Gauge1 = new Gauge(0, lastAddressByte, area);
-    Gauge1->setObjectName("Gauge1");
-    Gauge1->setGeometry(360, 72, 169, 17);
+    Gauge1 = placed<Gauge>("Gauge1", {360, 72, 169, 17}, area, 0, lastAddressByte);
 }
 
 void TForm1::Button8Click()

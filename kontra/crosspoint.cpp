@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "main_window.h"
+#include "placed.h"
 #include "widgets/click_label.h"
 #include "widgets/radio_group.h"
 
@@ -63,42 +64,19 @@ constexpr CrosspointChip crosspointChips[] = {
 const QStringList inputNames = {"   1 - LINK1", "   2 - LINK2", "   3 - 13CM", "   4 - CAM",
                                 "   5 - OVLY",  "   6 - WFAX",  "   7 - AUX1", "   8 - AUX2", ""};
 
-QFrame* bevel(const char* name, const QRect& place, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setGeometry(place);
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    return frame;
-}
-
 RadioGroup* outputColumn(const char* name, int x, int row, QWidget* parent)
 {
-    auto* column = new RadioGroup(QString(), QStringList(8, QString()), parent);
-    column->setObjectName(name);
-    column->setGeometry(x, 105, 33, 216);
+    auto* column = placed<RadioGroup>(name, {x, 105, 33, 216}, parent, QString(), QStringList(8, QString()));
     column->setItemIndex(row);
     return column;
 }
 
-ClickLabel* outputName(const char* name, const QString& text, const QRect& place, QWidget* parent)
+ClickLabel* outputName(const char* name, const QRect& place, QWidget* parent, const QString& text)
 {
-    auto* label = new ClickLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
+    auto* label = placed<ClickLabel>(name, place, parent, text);
     label->setToolTip(QObject::tr("Push to reset output!"));
     label->setAutoFillBackground(true);
     return label;
-}
-
-QCheckBox* linkBox(const char* name, const QString& caption, const QString& hint, const QRect& place,
-                   QWidget* parent)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(place);
-    box->setToolTip(hint);
-    return box;
 }
 
 void colourName(QLabel* label, bool active)
@@ -115,59 +93,44 @@ void TForm1::createCrosspoint()
 {
     QWidget* area = centralWidget();
 
-    Bevel1 = bevel("Bevel1", {8, 104, 337, 265}, area);
-    Bevel4 = bevel("Bevel4", {80, 112, 257, 209}, area);
+    Bevel1 = placed<QFrame>("Bevel1", {8, 104, 337, 265}, area);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel4 = placed<QFrame>("Bevel4", {80, 112, 257, 209}, area);
+    Bevel4->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    RadioGroup1 = new RadioGroup(QString(), inputNames, area);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup1->setGeometry(80, 105, 105, 240);
+    RadioGroup1 = placed<RadioGroup>("RadioGroup1", {80, 105, 105, 240}, area, QString(), inputNames);
     RadioGroup1->setItemIndex(8);
 
-    Label19 = new QLabel(tr("XMAT"), area);
-    Label19->setObjectName("Label19");
-    Label19->setGeometry(13, 344, 63, 22);
-    QFont title = Label19->font();
-    title.setPixelSize(19);
-    title.setBold(true);
-    Label19->setFont(title);
-    Label19->setStyleSheet(QStringLiteral("color: grey"));
+    Label19 = placed<QLabel>("Label19", {13, 344, 63, 22}, area, tr("XMAT"));
+    showAsPanelTitle(Label19);
 
     RadioGroup4 = outputColumn("RadioGroup4", 183, -1, area);
     RadioGroup5 = outputColumn("RadioGroup5", 224, 3, area);
     RadioGroup6 = outputColumn("RadioGroup6", 264, -1, area);
     RadioGroup7 = outputColumn("RadioGroup7", 304, -1, area);
 
-    Label13 = outputName("Label13", tr("PIP"), {192, 328, 22, 16}, area);
-    Label14 = outputName("Label14", tr("23tx"), {226, 328, 28, 16}, area);
-    Label15 = outputName("Label15", tr("LNK1"), {264, 328, 35, 16}, area);
-    Label16 = outputName("Label16", tr("LNK2"), {304, 328, 35, 16}, area);
+    Label13 = outputName("Label13", {192, 328, 22, 16}, area, tr("PIP"));
+    Label14 = outputName("Label14", {226, 328, 28, 16}, area, tr("23tx"));
+    Label15 = outputName("Label15", {264, 328, 35, 16}, area, tr("LNK1"));
+    Label16 = outputName("Label16", {304, 328, 35, 16}, area, tr("LNK2"));
 
-    Label20 = new QLabel(tr("OUTPUTS"), area);
-    Label20->setObjectName("Label20");
-    Label20->setGeometry(232, 347, 64, 16);
-
-    Panel1 = new QLabel(tr("INPUTS"), area);
-    Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(116, 337, 57, 16);
+    Label20 = placed<QLabel>("Label20", {232, 347, 64, 16}, area, tr("OUTPUTS"));
+    Panel1 = placed<QLabel>("Panel1", {116, 337, 57, 16}, area, tr("INPUTS"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setAlignment(Qt::AlignCenter);
 
-    CheckBox10 = linkBox("CheckBox10", tr(" relay"), tr("Build control link to on_board OVLY relay"),
-                         {20, 221, 57, 17}, area);
-    Label2 = new QLabel(tr("ON"), area);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(18, 238, 19, 14);
+    CheckBox10 = placed<QCheckBox>("CheckBox10", {20, 221, 57, 17}, area, tr(" relay"));
+    CheckBox10->setToolTip(tr("Build control link to on_board OVLY relay"));
+    Label2 = placed<QLabel>("Label2", {18, 238, 19, 14}, area, tr("ON"));
     Label2->setStyleSheet(QStringLiteral("color: red"));
     Label2->hide();
 
-    CheckBox1 = linkBox("CheckBox1", tr(" Join INPUTs"), tr("Build control link to RBNK"),
-                        {152, 376, 73, 17}, area);
-    CheckBox29 = linkBox("CheckBox29", tr(" Join OUTPUTs"), tr("Build control link to RBNK"),
-                         {152, 392, 81, 17}, area);
+    CheckBox1 = placed<QCheckBox>("CheckBox1", {152, 376, 73, 17}, area, tr(" Join INPUTs"));
+    CheckBox1->setToolTip(tr("Build control link to RBNK"));
+    CheckBox29 = placed<QCheckBox>("CheckBox29", {152, 392, 81, 17}, area, tr(" Join OUTPUTs"));
+    CheckBox29->setToolTip(tr("Build control link to RBNK"));
 
-    Button12 = new QPushButton(tr("Init XMAT"), area);
-    Button12->setObjectName("Button12");
-    Button12->setGeometry(176, 56, 81, 25);
+    Button12 = placed<QPushButton>("Button12", {176, 56, 81, 25}, area, tr("Init XMAT"));
     Button12->setToolTip(tr("Test XMAT module"));
     QFont large = Button12->font();
     large.setPixelSize(14);
@@ -179,7 +142,7 @@ void TForm1::createCrosspoint()
 // The crosspoint update: the links first, then the image to all four chips.
 void TForm1::Button12Click()
 {
-    const std::array<RadioGroup*, 4> columns{RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
+    const std::array<RadioGroup*, 4> columns = outputColumns();
     const std::array<ClickLabel*, 4> names{Label13, Label14, Label15, Label16};
     std::array<int, 4> rows{};
     for (std::size_t k = 0; k < rows.size(); ++k)
@@ -236,30 +199,22 @@ void TForm1::RadioGroup5Click() { Button12Click(); }
 void TForm1::RadioGroup6Click() { Button12Click(); }
 void TForm1::RadioGroup7Click() { Button12Click(); }
 
+std::array<RadioGroup*, 4> TForm1::outputColumns() const
+{
+    return {RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
+}
+
 // A click on an output's name switches that output off.
-void TForm1::Label13Click()
+void TForm1::switchOutputOff(RadioGroup* column)
 {
-    RadioGroup4->setItemIndex(-1);
+    column->setItemIndex(-1);
     Button12Click();
 }
 
-void TForm1::Label14Click()
-{
-    RadioGroup5->setItemIndex(-1);
-    Button12Click();
-}
-
-void TForm1::Label15Click()
-{
-    RadioGroup6->setItemIndex(-1);
-    Button12Click();
-}
-
-void TForm1::Label16Click()
-{
-    RadioGroup7->setItemIndex(-1);
-    Button12Click();
-}
+void TForm1::Label13Click() { switchOutputOff(RadioGroup4); }
+void TForm1::Label14Click() { switchOutputOff(RadioGroup5); }
+void TForm1::Label15Click() { switchOutputOff(RadioGroup6); }
+void TForm1::Label16Click() { switchOutputOff(RadioGroup7); }
 
 void TForm1::CheckBox10Click() { Button12Click(); }
 void TForm1::CheckBox1Click() { Button12Click(); }

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "main_window.h"
+#include "placed.h"
 #include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/radio_group.h"
@@ -35,38 +36,29 @@ void TForm1::createInputScan()
 {
     QWidget* area = centralWidget();
 
-    Button13 = new QPushButton(tr("Start &SCAN"), area);
-    Button13->setObjectName("Button13");
-    Button13->setGeometry(8, 380, 89, 26);
+    Button13 = placed<QPushButton>("Button13", {8, 380, 89, 26}, area, tr("Start &SCAN"));
     Button13->setToolTip(tr("Start AUTO loop"));
     Button13->setCursor(Qt::UpArrowCursor);
 
-    OVLYpage = new SpinEdit(1, 9, 1, 4, area);
-    OVLYpage->setObjectName("OVLYpage");
-    OVLYpage->setGeometry(96, 380, 29, 26);
+    OVLYpage = placed<SpinEdit>("OVLYpage", {96, 380, 29, 26}, area, 1, 9, 1, 4);
     OVLYpage->setTypingAllowed(false);
     OVLYpage->setFocusPolicy(Qt::ClickFocus);
     OVLYpage->setToolTip(tr("SCAN time (sec.)"));
 
-    Label17 = new QLabel(tr("Scan"), area);
-    Label17->setObjectName("Label17");
-    Label17->setGeometry(28, 120, 35, 13);
-    Label5 = new QLabel(tr("RANGE"), area);
-    Label5->setObjectName("Label5");
-    Label5->setGeometry(20, 136, 52, 13);
+    Label17 = placed<QLabel>("Label17", {28, 120, 35, 13}, area, tr("Scan"));
+    Label5 = placed<QLabel>("Label5", {20, 136, 52, 13}, area, tr("RANGE"));
     Label5->setWordWrap(true);
 
     // Laid over the scan-limit group's empty ninth caption, as that caption:
     // a click on it picks the item beneath.
-    Panel2 = new QLabel(tr("Scan ALL inp."), area);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(112, 317, 65, 17);
+    Panel2 = placed<QLabel>("Panel2", {112, 317, 65, 17}, area, tr("Scan ALL inp."));
     Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Panel2->raise();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(firstPeriodMs);
+    Timer1->setTimerType(Qt::PreciseTimer);
 }
 
 QList<QWidget*> TForm1::scanLockedControls() const
@@ -100,7 +92,7 @@ void TForm1::Button13Click()
 // on in turn, each move written through its column's handler.
 void TForm1::Timer1Timer()
 {
-    const std::array<RadioGroup*, 4> columns{RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
+    const std::array<RadioGroup*, 4> columns = outputColumns();
     std::array<int, 4> rows{};
     for (std::size_t k = 0; k < columns.size(); ++k)
         rows[k] = columns[k]->itemIndex();

@@ -16,6 +16,7 @@
 #include "dialogs/hardware_window.h"
 #include "dialogs/help_window.h"
 #include "dialogs/secondary_windows.h"
+#include "placed.h"
 #include "port_busy.h"
 #include "serbus.h"
 #include "widgets/click_label.h"
@@ -76,24 +77,17 @@ void TForm1::createWindowControls()
     Hardware1 = help->addAction(tr("&About"));
     Hardware1->setObjectName("Hardware1");
 
-    Label3 = new QLabel(tr("PC Delay"), area);
-    Label3->setObjectName("Label3");
-    Label3->setGeometry(16, 24, 60, 16);
+    Label3 = placed<QLabel>("Label3", {16, 24, 60, 16}, area, tr("PC Delay"));
 
-    SpinEdit2 = new SpinEdit(1, 10000, 500, 1, area);
-    SpinEdit2->setObjectName("SpinEdit2");
-    SpinEdit2->setGeometry(16, 48, 65, 26);
+    SpinEdit2 = placed<SpinEdit>("SpinEdit2", {16, 48, 65, 26}, area, 1, 10000, 500, 1);
     SpinEdit2->setFocusPolicy(Qt::ClickFocus);
 
-    RadioGroup2 = new RadioGroup(tr(" I2C bus "), {"COM1", "COM2", "COM3", "COM4"}, area);
-    RadioGroup2->setObjectName("RadioGroup2");
-    RadioGroup2->setGeometry(96, 0, 73, 97);
+    RadioGroup2 = placed<RadioGroup>("RadioGroup2", {96, 0, 73, 97}, area, tr(" I2C bus "),
+                                     QStringList{"COM1", "COM2", "COM3", "COM4"});
     RadioGroup2->setToolTip(tr("Select & Test  I/O port"));
     RadioGroup2->setItemIndex(1);
 
-    Edit1 = new QLineEdit(idleMessage, area);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(296, 384, 233, 17);
+    Edit1 = placed<QLineEdit>("Edit1", {296, 384, 233, 17}, area, idleMessage);
     Edit1->setFrame(false);
     Edit1->setCursor(Qt::ArrowCursor);
     QPalette lime = Edit1->palette();
@@ -105,15 +99,11 @@ void TForm1::createWindowControls()
     Timer2->setInterval(messageTimeoutMs);
     Timer2->setTimerType(Qt::PreciseTimer);
 
-    ListBox1 = new QListWidget(area);
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(536, 8, 79, 80);
+    ListBox1 = placed<QListWidget>("ListBox1", {536, 8, 79, 80}, area);
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setUniformItemSizes(true);
 
-    Button1 = new QPushButton(tr("&Quit"), area);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(544, 380, 81, 25);
+    Button1 = placed<QPushButton>("Button1", {544, 380, 81, 25}, area, tr("&Quit"));
     Button1->setToolTip(tr("Program exit"));
 }
 
@@ -253,6 +243,15 @@ void TForm1::Hard1Click()
 void TForm1::Hardware1Click()
 {
     AboutBox->showWindow();
+}
+
+void showAsPanelTitle(QLabel* label)
+{
+    QFont title = label->font();
+    title.setPixelSize(19);
+    title.setBold(true);
+    label->setFont(title);
+    label->setStyleSheet(QStringLiteral("color: grey"));
 }
 
 std::uint16_t TForm1::busDelay() const

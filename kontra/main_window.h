@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
@@ -185,6 +186,8 @@ private:
     bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
 
     RelayBoxes relayBoxes() const;
+    std::array<RadioGroup*, 4> outputColumns() const;
+    void switchOutputOff(RadioGroup* column);
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
     BusPort port_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "main_window.h"
+#include "placed.h"
 #include "widgets/press_button.h"
 
 // The bit positions follow the board's wiring, not the order on screen.
@@ -43,97 +44,57 @@ constexpr BoardChip boardChips[] = {
     {0x7A, " ERROR :  RBNK IC-3 not found !!!"},
 };
 
-QLabel* label(const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(place);
-    return l;
-}
-
-QCheckBox* box(const char* name, const QString& caption, const QRect& place, QWidget* parent)
-{
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    return b;
-}
-
-PressButton* cameraButton(const char* name, const QString& caption, const QRect& place, QWidget* parent)
-{
-    auto* b = new PressButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    return b;
-}
-
 }  // namespace
 
 void TForm1::createRelayBoard()
 {
     QWidget* area = centralWidget();
 
-    Bevel3 = new QFrame(area);
-    Bevel3->setObjectName("Bevel3");
-    Bevel3->setGeometry(352, 104, 273, 265);
+    Bevel3 = placed<QFrame>("Bevel3", {352, 104, 273, 265}, area);
     Bevel3->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    Label21 = label(tr("RBNK"), {360, 344, 71, 22}, area);
-    Label21->setObjectName("Label21");
-    QFont title = Label21->font();
-    title.setPixelSize(19);
-    title.setBold(true);
-    Label21->setFont(title);
-    Label21->setStyleSheet(QStringLiteral("color: grey"));
-    Label22 = label(tr("relay 1A"), {368, 112, 59, 13}, area);
-    Label22->setObjectName("Label22");
-    Label23 = label(tr("relay 10A"), {464, 112, 68, 13}, area);
-    Label23->setObjectName("Label23");
-    Label6 = label(tr("VID"), {560, 112, 26, 13}, area);
-    Label6->setObjectName("Label6");
+    Label21 = placed<QLabel>("Label21", {360, 344, 71, 22}, area, tr("RBNK"));
+    showAsPanelTitle(Label21);
+    Label22 = placed<QLabel>("Label22", {368, 112, 59, 13}, area, tr("relay 1A"));
+    Label23 = placed<QLabel>("Label23", {464, 112, 68, 13}, area, tr("relay 10A"));
+    Label6 = placed<QLabel>("Label6", {560, 112, 26, 13}, area, tr("VID"));
 
-    CheckBox11 = box("CheckBox11", tr(" LINK1"), {368, 128, 65, 17}, area);
-    CheckBox12 = box("CheckBox12", tr(" LINK2"), {368, 152, 65, 17}, area);
-    CheckBox13 = box("CheckBox13", tr(" 13CM"), {368, 176, 65, 17}, area);
-    CheckBox14 = box("CheckBox14", tr(" CAM"), {368, 200, 57, 17}, area);
-    CheckBox15 = box("CheckBox15", tr(" PIP"), {368, 224, 49, 17}, area);
-    CheckBox16 = box("CheckBox16", tr(" WFAX"), {368, 248, 65, 17}, area);
-    CheckBox17 = box("CheckBox17", tr(" AUX1"), {368, 272, 65, 17}, area);
-    CheckBox18 = box("CheckBox18", tr(" AUX2"), {368, 296, 65, 17}, area);
-    CheckBox22 = box("CheckBox22", tr(" HI PWR"), {464, 128, 73, 17}, area);
-    CheckBox19 = box("CheckBox19", tr(" 23TX"), {464, 152, 57, 17}, area);
-    CheckBox20 = box("CheckBox20", tr(" LNK1"), {464, 176, 57, 17}, area);
-    CheckBox21 = box("CheckBox21", tr(" LNK2"), {464, 200, 57, 17}, area);
-    CheckBox24 = box("CheckBox24", tr(" Dis PS"), {464, 224, 65, 17}, area);
+    CheckBox11 = placed<QCheckBox>("CheckBox11", {368, 128, 65, 17}, area, tr(" LINK1"));
+    CheckBox12 = placed<QCheckBox>("CheckBox12", {368, 152, 65, 17}, area, tr(" LINK2"));
+    CheckBox13 = placed<QCheckBox>("CheckBox13", {368, 176, 65, 17}, area, tr(" 13CM"));
+    CheckBox14 = placed<QCheckBox>("CheckBox14", {368, 200, 57, 17}, area, tr(" CAM"));
+    CheckBox15 = placed<QCheckBox>("CheckBox15", {368, 224, 49, 17}, area, tr(" PIP"));
+    CheckBox16 = placed<QCheckBox>("CheckBox16", {368, 248, 65, 17}, area, tr(" WFAX"));
+    CheckBox17 = placed<QCheckBox>("CheckBox17", {368, 272, 65, 17}, area, tr(" AUX1"));
+    CheckBox18 = placed<QCheckBox>("CheckBox18", {368, 296, 65, 17}, area, tr(" AUX2"));
+    CheckBox22 = placed<QCheckBox>("CheckBox22", {464, 128, 73, 17}, area, tr(" HI PWR"));
+    CheckBox19 = placed<QCheckBox>("CheckBox19", {464, 152, 57, 17}, area, tr(" 23TX"));
+    CheckBox20 = placed<QCheckBox>("CheckBox20", {464, 176, 57, 17}, area, tr(" LNK1"));
+    CheckBox21 = placed<QCheckBox>("CheckBox21", {464, 200, 57, 17}, area, tr(" LNK2"));
+    CheckBox24 = placed<QCheckBox>("CheckBox24", {464, 224, 65, 17}, area, tr(" Dis PS"));
     CheckBox24->setToolTip(tr("Disable RBNK board"));
     CheckBox24->setAutoFillBackground(true);
-    CheckBox25 = box("CheckBox25", tr(" ENA"), {552, 128, 49, 17}, area);
-    CheckBox26 = box("CheckBox26", tr(" A0"), {552, 152, 41, 17}, area);
-    CheckBox27 = box("CheckBox27", tr(" A1"), {552, 176, 41, 17}, area);
-    CheckBox28 = box("CheckBox28", tr(" A2"), {552, 200, 41, 17}, area);
-    CheckBox23 = box("CheckBox23", tr(" IR light"), {552, 224, 65, 17}, area);
+    CheckBox25 = placed<QCheckBox>("CheckBox25", {552, 128, 49, 17}, area, tr(" ENA"));
+    CheckBox26 = placed<QCheckBox>("CheckBox26", {552, 152, 41, 17}, area, tr(" A0"));
+    CheckBox27 = placed<QCheckBox>("CheckBox27", {552, 176, 41, 17}, area, tr(" A1"));
+    CheckBox28 = placed<QCheckBox>("CheckBox28", {552, 200, 41, 17}, area, tr(" A2"));
+    CheckBox23 = placed<QCheckBox>("CheckBox23", {552, 224, 65, 17}, area, tr(" IR light"));
     CheckBox23->setToolTip(tr("Enable night vision"));
 
-    GroupBox1 = new QGroupBox(area);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(456, 248, 153, 105);
-
-    Panel3 = label(tr("Camera commands"), {13, 1, 128, 15}, GroupBox1);
-    Panel3->setObjectName("Panel3");
+    GroupBox1 = placed<QGroupBox>("GroupBox1", {456, 248, 153, 105}, area);
+    Panel3 = placed<QLabel>("Panel3", {13, 1, 128, 15}, GroupBox1, tr("Camera commands"));
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel3->setAlignment(Qt::AlignCenter);
-    Label7 = label(QString(), {96, 24, 5, 14}, GroupBox1);
-    Label7->setObjectName("Label7");
+    Label7 = placed<QLabel>("Label7", {96, 24, 5, 14}, GroupBox1);
 
-    SpeedButton1 = cameraButton("SpeedButton1", tr("U"), {32, 24, 25, 25}, GroupBox1);
-    SpeedButton2 = cameraButton("SpeedButton2", tr("L"), {8, 48, 25, 25}, GroupBox1);
-    SpeedButton3 = cameraButton("SpeedButton3", tr("D"), {32, 72, 25, 25}, GroupBox1);
-    SpeedButton4 = cameraButton("SpeedButton4", tr("R"), {56, 48, 25, 25}, GroupBox1);
-    SpeedButton5 = cameraButton("SpeedButton5", tr("Z+"), {120, 72, 25, 25}, GroupBox1);
-    SpeedButton6 = cameraButton("SpeedButton6", tr("Z-"), {88, 72, 25, 25}, GroupBox1);
+    SpeedButton1 = placed<PressButton>("SpeedButton1", {32, 24, 25, 25}, GroupBox1, tr("U"));
+    SpeedButton2 = placed<PressButton>("SpeedButton2", {8, 48, 25, 25}, GroupBox1, tr("L"));
+    SpeedButton3 = placed<PressButton>("SpeedButton3", {32, 72, 25, 25}, GroupBox1, tr("D"));
+    SpeedButton4 = placed<PressButton>("SpeedButton4", {56, 48, 25, 25}, GroupBox1, tr("R"));
+    SpeedButton5 = placed<PressButton>("SpeedButton5", {120, 72, 25, 25}, GroupBox1, tr("Z+"));
+    SpeedButton6 = placed<PressButton>("SpeedButton6", {88, 72, 25, 25}, GroupBox1, tr("Z-"));
 
-    Button14 = new QPushButton(tr("Init RBNK"), area);
-    Button14->setObjectName("Button14");
-    Button14->setGeometry(176, 16, 81, 25);
+    Button14 = placed<QPushButton>("Button14", {176, 16, 81, 25}, area, tr("Init RBNK"));
     Button14->setToolTip(tr("Test RBNK module"));
 }
 
