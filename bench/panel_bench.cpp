@@ -1,0 +1,200 @@
+// The panel's bus handlers on the simulated site at delay 1, each split into
+// its bus time (inside the port's accesses and waits) and the rest (the
+// gauge's painting, the log, the widgets), on the offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "counting_lines.h"
+#include "main_window.h"
+#include "ports.h"
+#include "sim/site.h"
+#include "timed_lines.h"
+#include "widgets/gauge.h"
+#include "widgets/spin_edit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t com2 = 0x2F8;
+
+double nsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// What timing one call costs: the share that falls inside the timed span
+// (counted as bus time) and the share outside it (counted as the rest).
+struct ProbeCost {
+    double insideNs = 0;
+    double outsideNs = 0;
+};
+
+ProbeCost probeCost()
+{
+    static const ProbeCost cost = [] {
+        CountingLines free;
+        TimedLines timed(free);
+        constexpr int runs = 31, callsPerRun = 20000;
+        std::vector<double> totals, insides;
+        for (int r = 0; r < runs; ++r) {
+            timed.reset();
+            const auto start = Clock::now();
+            for (int i = 0; i < callsPerRun; ++i)
+                timed.setControl(serbus::ModemControl::dtr, true);
+            totals.push_back(nsSince(start) / callsPerRun);
+            insides.push_back(timed.insideNs / callsPerRun);
+        }
+        auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        const double inside = median(insides);
+        return ProbeCost{inside, median(totals) - inside};
+    }();
+    return cost;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The window shown on a simulated site of its own behind COM2, the delay box at 1.
+struct ShownWindow {
+    serbus::sim::Site site;
+    TimedLines timed{site};
+    struct Attach {
+        explicit Attach(serbus::LineAccess& lines) { serbus::attachPortForTesting(com2, &lines); }
+        ~Attach() { serbus::attachPortForTesting(com2, nullptr); }
+    } attach{timed};
+    TForm1 form;
+    PaintCounter gaugePaints;
+
+    ShownWindow()
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            std::abort();
+        form.SpinEdit2->setValue(1);
+        form.Gauge1->installEventFilter(&gaugePaints);
+        QCoreApplication::processEvents();
+    }
+};
+
+void perRun(benchmark::State& state, const char* name, double value)
+{
+    state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+}
+
+void handler(benchmark::State& state, const std::function<void(TForm1&)>& prepare,
+             const std::function<void(TForm1&)>& run)
+{
+    ShownWindow window;
+    prepare(window.form);
+    QCoreApplication::processEvents();
+    const ProbeCost probe = probeCost();
+    double handlerNs = 0, insideNs = 0, idleNs = 0;
+    std::uint64_t calls = 0;
+    int paints = 0;
+    for (auto _ : state) {
+        window.timed.reset();
+        window.gaugePaints.paints = 0;
+        const auto start = Clock::now();
+        run(window.form);
+        handlerNs += nsSince(start);
+        insideNs += window.timed.insideNs;
+        calls += window.timed.calls;
+        paints += window.gaugePaints.paints;
+
+        state.PauseTiming();
+        // What the handler left for the event loop: the idle repaint of the
+        // log and the other widgets, after the window is free again.
+        const auto idle = Clock::now();
+        QCoreApplication::processEvents();
+        idleNs += nsSince(idle);
+        window.site.clearTranscript();
+        state.ResumeTiming();
+    }
+    const double probeInside = static_cast<double>(calls) * probe.insideNs;
+    const double probeOutside = static_cast<double>(calls) * probe.outsideNs;
+    const double busNs = insideNs - probeInside;
+    const double restNs = handlerNs - insideNs - probeOutside;
+    perRun(state, "handler_us", (handlerNs - probeInside - probeOutside) / 1000);
+    perRun(state, "bus_us", busNs / 1000);
+    perRun(state, "rest_us", restNs / 1000);
+    perRun(state, "probe_us", (probeInside + probeOutside) / 1000);
+    perRun(state, "idle_repaint_us", idleNs / 1000);
+    perRun(state, "bus_calls", static_cast<double>(calls));
+    perRun(state, "gauge_paints", paints);
+    state.counters["rest_per_bus"] = restNs / busNs;
+}
+
+void nothingToPrepare(TForm1&) {}
+
+void bothLinksOn(TForm1& form)
+{
+    form.CheckBox1->setChecked(true);
+    form.CheckBox29->setChecked(true);
+}
+
+// One repaint of the gauge, painted and flushed, for scale.
+void gaugeRepaint(benchmark::State& state)
+{
+    ShownWindow window;
+    Gauge& gauge = *window.form.Gauge1;
+    int value = 0;
+    for (auto _ : state) {
+        gauge.setValue(value);
+        gauge.repaint();
+        value = (value + 1) % 255;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing here may reach this machine's serial ports.
+    setenv("SERBUS_COM1", "/nonexistent/serbus-bench-com1", 1);
+    setenv("SERBUS_COM2", "sim", 1);
+    setenv("SERBUS_COM3", "/nonexistent/serbus-bench-com3", 1);
+    setenv("SERBUS_COM4", "/nonexistent/serbus-bench-com4", 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::RegisterBenchmark("Panel/AddressScan", handler, nothingToPrepare,
+                                 [](TForm1& form) { form.Button5Click(); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Panel/RelayBoardUpdate", handler, nothingToPrepare,
+                                 [](TForm1& form) { form.Button14Click(); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Panel/CrosspointUpdateBothLinks", handler, bothLinksOn,
+                                 [](TForm1& form) { form.Button12Click(); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Panel/GaugeRepaint", gaugeRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

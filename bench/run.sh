@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them all: the bus driver's
+# accesses, system calls, wait and overhead; the panel's handlers; the
+# program's start under the offscreen platform and under Xvfb.  Each figure
+# is the median over the repetitions of one run; the JSON files are kept in
+# build/bench/results.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=build/bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench kontra_startup
+results="$build/results"
+mkdir -p "$results"
+
+repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
+for bench in serbus_bench panel_bench; do
+  "$build/bench/$bench" "${repetitions[@]}" \
+    --benchmark_out="$results/$bench.json" --benchmark_out_format=json
+done
+
+QT_QPA_PLATFORM=offscreen "$build/bench/kontra_startup"
+env -u QT_QPA_PLATFORM xvfb-run -a "$build/bench/kontra_startup"
