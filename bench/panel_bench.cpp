@@ -149,6 +149,12 @@ void handler(benchmark::State& state, const std::function<void(TForm1&)>& prepar
 
 void nothingToPrepare(TForm1&) {}
 
+// The scan's floor: the same handler with nothing for the gauge to paint.
+void gaugeHidden(TForm1& form)
+{
+    form.Gauge1->hide();
+}
+
 void bothLinksOn(TForm1& form)
 {
     form.CheckBox1->setChecked(true);
@@ -181,6 +187,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     benchmark::RegisterBenchmark("Panel/AddressScan", handler, nothingToPrepare,
+                                 [](TForm1& form) { form.Button5Click(); })
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Panel/AddressScanGaugeHidden", handler, gaugeHidden,
                                  [](TForm1& form) { form.Button5Click(); })
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("Panel/RelayBoardUpdate", handler, nothingToPrepare,
