@@ -166,12 +166,9 @@ void gaugeRepaint(benchmark::State& state)
 {
     ShownWindow window;
     Gauge& gauge = *window.form.Gauge1;
-    int value = 0;
-    for (auto _ : state) {
-        gauge.setValue(value);
+    gauge.setProgress(127);
+    for (auto _ : state)
         gauge.repaint();
-        value = (value + 1) % 255;
-    }
 }
 
 }  // namespace

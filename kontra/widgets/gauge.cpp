@@ -1,44 +1,66 @@
 #include "gauge.h"
 
-#include <QStyle>
-#include <QStyleOptionProgressBar>
+#include <QPainter>
+#include <qdrawutil.h>
 
-Gauge::Gauge(int minimum, int maximum, QWidget* parent) : QProgressBar(parent)
+namespace {
+
+constexpr int frameWidth = 1;
+constexpr int blockPitch = 8;  // a block of 6 pixels and a gap of 2
+constexpr int blockGap = 2;
+
+}  // namespace
+
+Gauge::Gauge(int minimum, int maximum, QWidget* parent)
+    : QWidget(parent), minimum_(minimum), maximum_(maximum), value_(minimum)
 {
-    setRange(minimum, maximum);
-    setValue(minimum);
+    // Every pixel is painted here, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 int Gauge::progress() const
 {
-    return value();
+    return value_;
 }
 
 // The address scan holds the window while it moves the gauge, so a change
 // that shows is painted here and now, not at the next idle repaint.
 void Gauge::setProgress(int value)
 {
-    if (value < minimum() || value > maximum() || value == this->value())
+    if (value < minimum_ || value > maximum_ || value == value_)
         return;
-    setValue(value);  // Qt repaints at once when it judges the change visible
-    if (isVisible() && drawing() != painted_)
+    value_ = value;
+    if (isVisible() && filledBlocks() != paintedBlocks_)
         repaint();
 }
 
-void Gauge::paintEvent(QPaintEvent* event)
+int Gauge::blocks() const
 {
-    QProgressBar::paintEvent(event);
-    painted_ = drawing();
+    return std::max(0, (inside().width() + blockGap) / blockPitch);
 }
 
-Gauge::Drawing Gauge::drawing() const
+int Gauge::filledBlocks() const
 {
-    QStyleOptionProgressBar option;
-    initStyleOption(&option);
-    const QRect bar = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
-    const long long length = orientation() == Qt::Horizontal ? bar.width() : bar.height();
-    const long long range = static_cast<long long>(maximum()) - minimum();
-    const long long done = static_cast<long long>(value()) - minimum();
-    return {range > 0 ? static_cast<int>(done * length / range) : 0,
-            isTextVisible() ? text() : QString()};
+    const long long range = static_cast<long long>(maximum_) - minimum_;
+    if (range <= 0)
+        return blocks();
+    return static_cast<int>((static_cast<long long>(value_) - minimum_) * blocks() / range);
+}
+
+QRect Gauge::inside() const
+{
+    return rect().adjusted(frameWidth + 1, frameWidth + 1, -frameWidth - 1, -frameWidth - 1);
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    qDrawShadePanel(&painter, rect(), palette(), true, frameWidth);
+    const QRect area = inside();
+    const int filled = filledBlocks();
+    for (int i = 0; i < filled; ++i)
+        painter.fillRect(area.x() + i * blockPitch, area.y(), blockPitch - blockGap, area.height(),
+                         palette().highlight());
+    paintedBlocks_ = filled;
 }

@@ -1,26 +1,26 @@
 #pragma once
-#include <QProgressBar>
+#include <QWidget>
 
-// A progress bar that ignores values outside its range and paints a new
-// value at once, even while a handler holds the window.
-class Gauge : public QProgressBar {
+// A horizontal progress gauge drawn as a row of blocks.  It ignores values
+// outside its range, and paints at once, even while a handler holds the
+// window, whenever a new value changes the blocks it shows; a value that
+// shows the same blocks paints nothing.
+class Gauge : public QWidget {
     Q_OBJECT
 public:
     Gauge(int minimum, int maximum, QWidget* parent = nullptr);
 
     int progress() const;
     void setProgress(int value);
+    // How many blocks the present value fills, of blocks().
+    int filledBlocks() const;
+    int blocks() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // What a paint shows: the filled length in pixels and the text.
-    struct Drawing {
-        int filled = -1;
-        QString text;
-        bool operator==(const Drawing&) const = default;
-    };
-    Drawing drawing() const;
-    Drawing painted_;
+    QRect inside() const;
+    int minimum_, maximum_, value_;
+    int paintedBlocks_ = -1;
 };

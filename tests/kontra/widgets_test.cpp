@@ -321,27 +321,25 @@ TEST_F(GaugeTest, PaintsANewValueAtOnceAndAnUnchangedOneNever)
     EXPECT_EQ(counter.paints, 1);
 }
 
-TEST_F(GaugeTest, PaintsEveryChangeOfItsTextAndNoStepThatDrawsTheSame)
+// A scan moves the gauge 254 times; it paints only the steps that show.
+TEST_F(GaugeTest, PaintsEveryChangeOfItsBlocksAndNoStepThatDrawsTheSame)
 {
-    for (bool textShown : {true, false}) {
-        SCOPED_TRACE(textShown);
-        gauge.setTextVisible(textShown);
-        gauge.setProgress(0);
-        QApplication::processEvents();
-        counter.paints = 0;
-        int missed = 0;
-        for (int v = 1; v <= 254; ++v) {
-            const QString before = gauge.text();
-            const int paints = counter.paints;
-            gauge.setProgress(v);
-            if (textShown && gauge.text() != before && counter.paints == paints)
-                ++missed;
+    gauge.setProgress(0);
+    QApplication::processEvents();
+    counter.paints = 0;
+    int changes = 0;
+    for (int v = 1; v <= 254; ++v) {
+        const int before = gauge.filledBlocks();
+        const int paints = counter.paints;
+        gauge.setProgress(v);
+        if (gauge.filledBlocks() != before) {
+            ++changes;
+            EXPECT_EQ(counter.paints, paints + 1) << v;
         }
-        EXPECT_EQ(missed, 0);
-        // 169 pixels for 254 steps: some steps move the bar by no pixel.
-        EXPECT_LT(counter.paints, 254);
-        EXPECT_GT(counter.paints, 100);
     }
+    EXPECT_EQ(counter.paints, changes);
+    EXPECT_EQ(gauge.filledBlocks(), gauge.blocks());
+    EXPECT_GT(gauge.blocks(), 15);
 }
 
 // --- PressButton -----------------------------------------------------------
