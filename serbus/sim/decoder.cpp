@@ -1,10 +1,16 @@
 #include "sim/decoder.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace serbus::sim {
 
 namespace {
+
+// The transcript is for tests; a program left running on the simulated site
+// keeps only the latest words, so that it does not grow without end.
+constexpr std::size_t wordsKept = 1 << 16;
+
 std::string word(const char* name, unsigned value)
 {
     char text[8];
@@ -13,9 +19,16 @@ std::string word(const char* name, unsigned value)
 }
 }  // namespace
 
+void Decoder::add(std::string w)
+{
+    if (words_.size() == 2 * wordsKept)
+        words_.erase(words_.begin(), words_.begin() + wordsKept);
+    words_.push_back(std::move(w));
+}
+
 void Decoder::startCondition()
 {
-    words_.push_back(phase_ == Phase::idle ? "S" : "Sr");
+    add(phase_ == Phase::idle ? "S" : "Sr");
     phase_ = Phase::address;
     bits_ = 0;
 }
@@ -24,7 +37,7 @@ void Decoder::stopCondition()
 {
     if (phase_ == Phase::idle)
         return;
-    words_.push_back("P");
+    add("P");
     phase_ = Phase::idle;
 }
 
@@ -34,7 +47,7 @@ void Decoder::clockRose(bool dataHigh)
     case Phase::idle:
         return;
     case Phase::acknowledge:
-        words_.push_back(dataHigh ? "N" : "A");
+        add(dataHigh ? "N" : "A");
         phase_ = Phase::data;
         return;
     case Phase::address:
@@ -50,9 +63,9 @@ void Decoder::byteDone()
 {
     if (phase_ == Phase::address) {
         reading_ = (byte_ & 1) != 0;
-        words_.push_back(word(reading_ ? "AR" : "AW", byte_ >> 1));
+        add(word(reading_ ? "AR" : "AW", byte_ >> 1));
     } else {
-        words_.push_back(word(reading_ ? "DR" : "DW", byte_));
+        add(word(reading_ ? "DR" : "DW", byte_));
     }
     bits_ = 0;
     phase_ = Phase::acknowledge;

@@ -23,6 +23,7 @@ private:
     enum class Phase { idle, address, data, acknowledge };
 
     void byteDone();
+    void add(std::string word);
 
     Phase phase_ = Phase::idle;
     int bits_ = 0;

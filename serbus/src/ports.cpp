@@ -75,9 +75,11 @@ private:
     bool traceGiven_ = false;
 };
 
+// Never destroyed: a bus call from another static destructor or a thread
+// still running at exit finds its ports still there.
 Registry& registry()
 {
-    static Registry instance;
+    static Registry& instance = *new Registry;
     return instance;
 }
 

@@ -127,7 +127,7 @@ TEST_F(TtyBackend, OpensAtFirstUseOnceAndClearsHupclBeforeTouchingAnyLine)
     lines.beginOperation();
     lines.readStatus();
     EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "tcgetattr", "tcsetattr", "TIOCMBIS DTR", "TIOCMGET"}));
-    EXPECT_EQ(device.openFlags, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(device.openFlags, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     EXPECT_EQ(device.cflag, tcflag_t{CS8 | CREAD | CLOCAL});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The three things the bus needs from a port: change one modem-control bit,
-// read the modem-status byte, wait.  Everything above this knows nothing of
-// how the port is reached.
+// read the modem-status byte, wait; and a mark at the start of each exported
+// operation.  Everything above this knows nothing of how the port is reached.
 
 #include <cstdint>
 

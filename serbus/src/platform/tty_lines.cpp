@@ -109,7 +109,8 @@ bool TtyLines::reachable()
 
 void TtyLines::openDevice()
 {
-    const int fd = calls_.open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // Close-on-exec: a child of the program must not hold the device.
+    const int fd = calls_.open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     termios attributes{};
