@@ -75,6 +75,7 @@ void TForm1::createBusTools()
     Bevel2 = placed<QFrame>("Bevel2", {264, 0, 361, 97}, area);
     Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel2->setToolTip(tr("I2C service tools"));
+    Bevel2->lower();  // beneath the bus log, which stands inside it
 
     Label4 = placed<QLabel>("Label4", {384, 46, 48, 25}, area, tr("I2C"));
 

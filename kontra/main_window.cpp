@@ -209,20 +209,30 @@ void TForm1::Timer2Timer()
     Timer2->stop();
 }
 
+// Nothing is written on the way out, but for a camera command held at that
+// moment (Alt+Q with a camera button pressed): it ends first, as a release
+// would, or the camera would go on moving after the program.
+void TForm1::endProgram()
+{
+    for (PressButton* camera : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
+        camera->release();
+    QCoreApplication::quit();
+}
+
 void TForm1::Button1Click()
 {
-    QCoreApplication::quit();
+    endProgram();
 }
 
 void TForm1::Exit2Click()
 {
-    QCoreApplication::quit();
+    endProgram();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    QCoreApplication::quit();
+    endProgram();
 }
 
 void TForm1::FindI2Ccircuits1Click()

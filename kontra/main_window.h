@@ -168,6 +168,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void endProgram();
     void createWindowControls();
     void createBusTools();
     void createRelayBoard();

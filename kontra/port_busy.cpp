@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "com_ports.h"
 
@@ -110,14 +111,24 @@ bool anyLiveLock(const std::string& name)
     return false;
 }
 
+// Only a descriptor on a device node can be the port.  Anything else is not
+// looked at: stat on a file of a dead network file system would hang.
+bool onDeviceNode(const std::string& fdLink)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink(fdLink.c_str(), target, sizeof target);
+    return length > 0 && std::string_view(target, static_cast<std::size_t>(length)).starts_with("/dev/");
+}
+
 bool fdDirOpens(const std::string& fdDir, dev_t device)
 {
     Dir fds(opendir(fdDir.c_str()));
     if (!fds)
         return false;  // another user's process, or gone meanwhile
     while (const dirent* fd = readdir(fds.get())) {
+        const std::string link = fdDir + "/" + fd->d_name;
         struct stat target {};
-        if (allDigits(fd->d_name) && stat((fdDir + "/" + fd->d_name).c_str(), &target) == 0
+        if (allDigits(fd->d_name) && onDeviceNode(link) && stat(link.c_str(), &target) == 0
             && S_ISCHR(target.st_mode) && target.st_rdev == device)
             return true;
     }

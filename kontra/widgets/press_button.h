@@ -12,6 +12,8 @@ public:
     explicit PressButton(const QString& caption, QWidget* parent = nullptr);
 
     bool isHeld() const;
+    // Ends a hold as the mouse's release would; does nothing when not held.
+    void release();
 
 signals:
     void mouseDown();
@@ -25,6 +27,5 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void release();
     Qt::MouseButton heldBy_ = Qt::NoButton;
 };

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include "widgets/press_button.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,6 +79,22 @@ TEST_F(MainWindow, ControlsSitWhereTheDesignPutsThem)
     }
     EXPECT_EQ(form.centralWidget()->size(), QSize(632, 410));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+// A frame laid over a control would keep the mouse from it.
+TEST_F(MainWindow, TheMouseReachesEveryControl)
+{
+    form.show();
+    for (QWidget* control : form.centralWidget()->findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith("Bevel") || name == "Panel2" || control->isHidden())
+            continue;
+        const QPoint centre = control->mapTo(form.centralWidget(), control->rect().center());
+        QWidget* hit = form.centralWidget()->childAt(centre);
+        ASSERT_NE(hit, nullptr) << name.toStdString();
+        EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+            << name.toStdString() << " is under " << hit->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, CaptionsAndHintsAreTheSystemsOwn)
@@ -178,6 +195,34 @@ TEST_F(MainWindow, QuitEndsTheProgramWithCodeZeroAndNothingOnTheBus)
     QTimer::singleShot(0, form.Button1, [this] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
+}
+
+TEST_F(MainWindow, QuittingWithACameraButtonHeldStopsTheCameraFirst)
+{
+    form.show();
+    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(site.latch(0x7A), 0x02);
+    QTimer::singleShot(0, form.Button1, [this] { form.Button1Click(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(site.latch(0x7A), 0x00);
+}
+
+TEST_F(MainWindow, AltQQuitsAndAltSStartsTheScanOnlyWhileItsCaptionSaysSo)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // A button's accelerator clicks it after a short animation.
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.Timer1->isActive(); }));
+    QTest::mouseClick(form.Button13, Qt::LeftButton);
+    EXPECT_EQ(form.Button13->text(), "Start SCAN");
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_FALSE(form.Timer1->isActive());
+
+    QTimer::singleShot(0, &form, [this] { QTest::keyClick(form.windowHandle(), Qt::Key_Q, Qt::AltModifier); });
+    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(MainWindow, ClosingTheWindowEndsTheProgram)
