@@ -13,18 +13,18 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "dialogs/secondary_windows.h"
 #include "main_window.h"
+#include "program.h"
 
 extern char** environ;
 
@@ -72,25 +72,14 @@ private:
     bool done_ = false;
 };
 
-// What the program's main() does, up to its first shown window.
+// The program itself, reporting its first shown window.
 int child(int argc, char** argv, long long startNs)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("MOKA v1.00   XMAT & RBNK tools"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kontra.svg")));
-    int exitCode = 0;
-    {
-        TForm1 form;
-        createSecondaryWindows();
-        FirstShown watch(form, startNs);
-        form.centralWidget()->installEventFilter(&watch);
-        form.show();
-        exitCode = QApplication::exec();
-        destroySecondaryWindows();
-    }
-    return exitCode;
+    std::unique_ptr<FirstShown> watch;
+    return runProgram(argc, argv, [&](TForm1& form) {
+        watch = std::make_unique<FirstShown>(form, startNs);
+        form.centralWidget()->installEventFilter(watch.get());
+    });
 }
 
 struct Start {
