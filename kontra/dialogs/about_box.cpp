@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "picture_frame.h"
+#include "placed.h"
 
 namespace {
 
@@ -48,15 +49,12 @@ TAboutBox::TAboutBox() : InfoWindow(QStringLiteral("About"), {298, 213})
 {
     setObjectName(QStringLiteral("AboutBox"));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 281, 161);
+    Panel1 = placed<QFrame>("Panel1", {8, 8, 281, 161}, this);
     // A lowered outer bevel around a raised inner one: an etched box.
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    ProgramIcon = new PictureFrame(QStringLiteral(":/assets/kontra.svg"), Qt::AlignLeft | Qt::AlignTop, Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(28, 32, 33, 33);
+    ProgramIcon = placed<PictureFrame>("ProgramIcon", {28, 32, 33, 33}, Panel1, QStringLiteral(":/assets/kontra.svg"),
+                                       Qt::AlignLeft | Qt::AlignTop);
 
     ProductName = makeLabel(QStringLiteral("ProductName"), QStringLiteral("MOKA.EXE  for  ATV"), Panel1);
     setBold(ProductName);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "placed.h"
+
 namespace {
 
 QString readText(const QString& path)
@@ -17,11 +19,9 @@ QString readText(const QString& path)
 }
 
 // Read-only, but the operator may still scroll it and select from it.
-QPlainTextEdit* guideText(const QString& name, const QString& path, QWidget* page)
+QPlainTextEdit* guideText(const char* name, const QString& path, QWidget* page)
 {
-    auto* memo = new QPlainTextEdit(page);
-    memo->setObjectName(name);
-    memo->setGeometry(8, 8, 585, 355);
+    auto* memo = placed<QPlainTextEdit>(name, {8, 8, 585, 355}, page);
     memo->setReadOnly(true);
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -37,15 +37,13 @@ TTabbedNotebookDlg1::TTabbedNotebookDlg1() : InfoWindow(QStringLiteral("OVLY v1.
 {
     setObjectName(QStringLiteral("TabbedNotebookDlg1"));
 
-    TabbedNotebook1 = new QTabWidget(this);
-    TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
-    TabbedNotebook1->setGeometry(0, 0, 612, 401);
+    TabbedNotebook1 = placed<QTabWidget>("TabbedNotebook1", {0, 0, 612, 401}, this);
     auto* slovenian = new QWidget;
     auto* english = new QWidget;
     TabbedNotebook1->addTab(slovenian, QStringLiteral("Slovenian"));
     TabbedNotebook1->addTab(english, QStringLiteral("English"));
-    Memo1 = guideText(QStringLiteral("Memo1"), QStringLiteral(":/assets/help_sl.txt"), slovenian);
-    Memo2 = guideText(QStringLiteral("Memo2"), QStringLiteral(":/assets/help_en.txt"), english);
+    Memo1 = guideText("Memo1", QStringLiteral(":/assets/help_sl.txt"), slovenian);
+    Memo2 = guideText("Memo2", QStringLiteral(":/assets/help_en.txt"), english);
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), {496, 42, 77, 27});
     connect(OKBtn, &QPushButton::clicked, this, &TTabbedNotebookDlg1::OKBtnClick);
