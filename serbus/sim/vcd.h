@@ -1,6 +1,12 @@
 #pragma once
 // A VCD file of the two bus lines, for sigrok's I2C decoder and waveform
 // viewers: 1 ns time scale, wires scl and sda at the top level.
+//
+// The trace is written to a regular file only.  A FIFO would block the
+// program at the open, or end it with SIGPIPE once its reader left; a device
+// is no place for it.  Anything else, and any file that cannot be written,
+// gets one line on stderr and no trace; a write that fails later ends the
+// trace with one line.  The simulated site runs on either way.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +16,7 @@ namespace serbus::sim {
 
 class VcdTrace {
 public:
-    // Writes the header and both lines' levels at time 0.  A file that cannot
-    // be created leaves the trace off, with one message on stderr.
+    // Writes the header and both lines' levels at time 0.
     VcdTrace(const std::string& path, bool scl, bool sda);
     ~VcdTrace();
     VcdTrace(const VcdTrace&) = delete;
@@ -25,6 +30,7 @@ public:
 private:
     void flush();
 
+    std::string path_;
     std::FILE* file_ = nullptr;
     bool scl_;
     bool sda_;

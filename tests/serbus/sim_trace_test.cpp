@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "bus.h"
+#include "loaded_library.h"
 #include "serbus.h"
 #include "sim/site.h"
 #include "sim_transactions.h"
@@ -68,12 +73,97 @@ TEST(SimTrace, WritesBothLinesAtZeroThenEachChangeAtItsNominalTime)
               "#80\n0d\n");
 }
 
-TEST(SimTrace, UnwritablePathLeavesTheSiteWorking)
+// How a child process ended and what it wrote on stderr.  The child has 10 s
+// before an alarm ends it, so a trace that blocks the program shows as that
+// signal.
+struct ChildRun {
+    int status = -1;
+    std::string messages;
+};
+
+template <typename Body>
+ChildRun inChild(Body body)
 {
-    sim::Site site("/nonexistent/serbus-trace.vcd");
+    TempFile errors(".txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        const int fd = open(errors.path().c_str(), O_WRONLY | O_TRUNC);
+        dup2(fd, STDERR_FILENO);
+        _exit(body() ? 0 : 1);
+    }
+    ChildRun run;
+    waitpid(child, &run.status, 0);
+    run.messages = contents(errors.path());
+    return run;
+}
+
+bool writeTransactionsAcknowledged(const std::string& tracePath, int transactions)
+{
+    sim::Site site(tracePath);
     Bus bus(site, 1);
     bus.idle();
-    EXPECT_EQ(testing::writeTransaction(bus, {0x76, 0x10}), (std::vector<bool>{true, true}));
+    bool acknowledged = true;
+    for (int i = 0; i < transactions; ++i)
+        acknowledged = acknowledged && testing::writeTransaction(bus, {0x76, 0x10}) == std::vector<bool>{true, true};
+    return acknowledged;
+}
+
+TEST(SimTrace, UnwritablePathLeavesTheSiteWorking)
+{
+    const ChildRun run = inChild([] { return writeTransactionsAcknowledged("/nonexistent/serbus-trace.vcd", 1); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.messages, "serbus: no bus trace, cannot write /nonexistent/serbus-trace.vcd: No such file or directory\n");
+}
+
+TEST(SimTrace, OnlyARegularFileIsWrittenAnythingElseGetsOneLineAndTheSiteRunsOn)
+{
+    const std::string folder = ::testing::TempDir() + "serbus-trace-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = folder + "/fifo.vcd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        bool readerThatLeaves;  // a reader on the FIFO while the trace starts, gone before the bus runs
+    } table[] = {
+        {"a FIFO without a reader", fifo, false},
+        {"a FIFO whose reader leaves", fifo, true},
+        {"a folder", folder, false},
+        {"a device", "/dev/null", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const ChildRun run = inChild([&] {
+            const int reader = row.readerThatLeaves ? open(row.path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            sim::Site site(row.path);
+            if (reader >= 0)
+                close(reader);
+            Bus bus(site, 1);
+            bus.idle();
+            return testing::writeTransaction(bus, {0x76, 0x10}) == std::vector<bool>{true, true};
+        });
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+            << (WIFSIGNALED(run.status) ? strsignal(WTERMSIG(run.status)) : "exit code");
+        EXPECT_EQ(run.messages, "serbus: no bus trace: " + row.path + " is not a regular file\n");
+    }
+    unlink(fifo.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(SimTrace, AWriteErrorEndsTheTraceWithOneLineAndTheSiteRunsOn)
+{
+    TempFile vcd(".vcd");
+    const ChildRun run = inChild([&] {
+        // A file size limit: writes past it fail with EFBIG (its signal,
+        // which would end the program, is the limit's own business).
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return writeTransactionsAcknowledged(vcd.path(), 200);
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.messages, "serbus: bus trace ended, cannot write " + vcd.path() + ": File too large\n");
 }
 
 bool onPath(const char* program)
@@ -190,12 +280,6 @@ TEST_F(SigrokDecoding, ReadThenRepeatedStart)
     EXPECT_EQ(decoded.errors, "");
     EXPECT_EQ(transcript, "S AR:48 A DR:0C A DR:00 N Sr AW:3B A DW:10 A P");
     EXPECT_EQ(asTranscript(decoded.output), transcript);
-}
-
-template <typename Function>
-Function* exported(void* library, const char* name)
-{
-    return reinterpret_cast<Function*>(dlsym(library, name));
 }
 
 // Runs in a child process, so that the library is loaded fresh and reads
