@@ -15,6 +15,9 @@
 //
 // The transcript lists decoded bus events in sigrok's words: S, Sr, P,
 // AW:3B / AR:3B (7-bit address), DW:10 / DR:10, A, N.
+//
+// It takes no lock of its own: behind a COM port, the port registry holds
+// the port's lock around every operation.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The library's C interface: each export finds its port and runs one bus
+// The library's C interface: each export holds its port and runs one bus
 // operation.  No C++ exception may reach a C caller: should one arise (out of
 // memory while opening a port), the operation reads as an empty bus.
 
@@ -18,30 +18,29 @@ using serbus::Bus;
 // One bus delay per loaded library, shared by every caller.
 std::atomic<std::uint16_t> busDelay{0};
 
-Bus busOn(std::uint16_t port)
-{
-    serbus::LineAccess& lines = serbus::portLines(port);
-    lines.beginOperation();
-    return Bus{lines, busDelay.load(std::memory_order_relaxed)};
-}
-
+// Runs one bus operation with its port held throughout, so that each export
+// is atomic on its port.
 template <typename Result, typename Operation>
-Result shielded(Result onFailure, Operation operation) noexcept
+Result onBus(std::uint16_t port, Result onFailure, Operation operation) noexcept
 {
     try {
-        return operation();
+        const serbus::HeldPort held = serbus::holdPort(port);
+        held.lines.beginOperation();
+        Bus bus{held.lines, busDelay.load(std::memory_order_relaxed)};
+        return operation(bus);
     } catch (...) {
         return onFailure;
     }
 }
 
+// The same for an operation with no result.
 template <typename Operation>
-void shielded(Operation operation) noexcept
+void onBus(std::uint16_t port, Operation operation) noexcept
 {
-    try {
-        operation();
-    } catch (...) {
-    }
+    onBus(port, true, [&](Bus& bus) {
+        operation(bus);
+        return true;
+    });
 }
 
 constexpr std::uint8_t boolean(bool value)
@@ -69,27 +68,27 @@ SERBUS_EXPORT void HITROST(uint16_t count)
 
 SERBUS_EXPORT uint8_t DCD(uint16_t port)
 {
-    return shielded(released, [=] { return boolean(busOn(port).dataReadsHigh()); });
+    return onBus(port, released, [=](Bus& bus) { return boolean(bus.dataReadsHigh()); });
 }
 
 SERBUS_EXPORT uint8_t DSR(uint16_t port)
 {
-    return shielded(released, [=] { return boolean(busOn(port).cardPresent()); });
+    return onBus(port, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
 }
 
 SERBUS_EXPORT uint8_t BERIB(uint16_t port)
 {
-    return shielded(noStatus, [=] { return busOn(port).status(); });
+    return onBus(port, noStatus, [=](Bus& bus) { return bus.status(); });
 }
 
 SERBUS_EXPORT void SDA(uint16_t port, uint8_t level)
 {
-    shielded([=] { busOn(port).setData(level != 0); });
+    onBus(port, [=](Bus& bus) { bus.setData(level != 0); });
 }
 
 SERBUS_EXPORT void SCL(uint16_t port, uint8_t level)
 {
-    shielded([=] { busOn(port).setClock(level != 0); });
+    onBus(port, [=](Bus& bus) { bus.setClock(level != 0); });
 }
 
 SERBUS_EXPORT void WAIT(uint16_t n)
@@ -99,37 +98,37 @@ SERBUS_EXPORT void WAIT(uint16_t n)
 
 SERBUS_EXPORT void INIT(uint16_t port)
 {
-    shielded([=] { busOn(port).idle(); });
+    onBus(port, [=](Bus& bus) { bus.idle(); });
 }
 
 SERBUS_EXPORT void START(uint16_t port)
 {
-    shielded([=] { busOn(port).start(); });
+    onBus(port, [=](Bus& bus) { bus.start(); });
 }
 
 SERBUS_EXPORT void STOP(uint16_t port)
 {
-    shielded([=] { busOn(port).idle(); });
+    onBus(port, [=](Bus& bus) { bus.idle(); });
 }
 
 // The same reading as DSR, taken inside the library so that a caller's own
 // DSR symbol cannot stand in for it.
 SERBUS_EXPORT uint8_t CARDPRESENT(uint16_t port)
 {
-    return shielded(released, [=] { return boolean(busOn(port).cardPresent()); });
+    return onBus(port, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
 }
 
 SERBUS_EXPORT uint8_t PISIBYTE(uint8_t data, uint16_t port)
 {
-    return shielded(noAcknowledge, [=] { return boolean(busOn(port).writeByte(data)); });
+    return onBus(port, noAcknowledge, [=](Bus& bus) { return boolean(bus.writeByte(data)); });
 }
 
 SERBUS_EXPORT uint8_t BERIBYTE(uint16_t port)
 {
-    return shielded(nothingRead, [=] { return busOn(port).readByte(Acknowledge::yes); });
+    return onBus(port, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::yes); });
 }
 
 SERBUS_EXPORT uint8_t BERIBYTELAST(uint16_t port)
 {
-    return shielded(nothingRead, [=] { return busOn(port).readByte(Acknowledge::no); });
+    return onBus(port, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::no); });
 }

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "com_ports.h"
@@ -18,6 +17,7 @@ namespace {
 
 // A port with nothing behind it reads as an empty bus: the data line reads
 // high, nobody acknowledges, reads give 0xFF.  Its waits keep the bus timing.
+// It has no state, so it needs no lock.
 class UnreachablePort final : public LineAccess {
 public:
     void setControl(ModemControl, bool) override {}
@@ -25,36 +25,65 @@ public:
     void wait(std::uint32_t counts) override { spinWait(counts); }
 };
 
+// COM1..COM4: the lock each operation holds, and what stands behind the port.
+struct Port {
+    std::mutex mutex;
+    std::unique_ptr<LineAccess> own;  // opened at first use
+    LineAccess* attached = nullptr;   // a test's stand-in
+    bool closed = false;              // for good, by the library's unload
+};
+
 class Registry {
 public:
-    LineAccess& lines(std::uint16_t base)
+    HeldPort hold(std::uint16_t base)
     {
-        // Two callers on different ports may meet here; the bus itself is
-        // not locked.
-        const std::lock_guard lock(mutex_);
-        if (const auto found = attached_.find(base); found != attached_.end())
-            return *found->second;
         const auto com = comports::comForBase(base);
         if (!com)
-            return unreachable_;
-        auto& port = ports_.at(static_cast<std::size_t>(*com - 1));
-        if (!port)
-            port = open(*com);
-        return *port;
+            return {std::unique_lock<std::mutex>{}, unreachable_};
+        Port& port = portOf(*com);
+        std::unique_lock lock(port.mutex);
+        LineAccess& lines = linesOf(port, *com);
+        return {std::move(lock), lines};
+    }
+
+    void closeAll()
+    {
+        for (Port& port : ports_) {
+            const std::lock_guard lock(port.mutex);
+            port.closed = true;
+            port.own.reset();
+            port.attached = nullptr;
+        }
     }
 
     void attach(std::uint16_t base, LineAccess* lines)
     {
-        const std::lock_guard lock(mutex_);
-        if (lines)
-            attached_[base] = lines;
-        else
-            attached_.erase(base);
+        const auto com = comports::comForBase(base);
+        if (!com)
+            throw std::invalid_argument("only a COM port's base address takes a stand-in");
+        Port& port = portOf(*com);
+        const std::lock_guard lock(port.mutex);
+        port.attached = lines;
     }
 
 private:
+    Port& portOf(int com) { return ports_[static_cast<std::size_t>(com - 1)]; }
+
+    LineAccess& linesOf(Port& port, int com)
+    {
+        if (port.closed)
+            return unreachable_;
+        if (port.attached)
+            return *port.attached;
+        if (!port.own)
+            port.own = open(com);
+        return *port.own;
+    }
+
+    // Opening is rare and reads the process's settings: one port at a time.
     std::unique_ptr<LineAccess> open(int com)
     {
+        const std::lock_guard lock(openMutex_);
         const std::string device = comports::deviceForCom(com);
         if (device != comports::simDevice)
             return std::make_unique<TtyLines>(device);
@@ -68,33 +97,46 @@ private:
         return std::make_unique<sim::Site>(tracePath);
     }
 
-    std::mutex mutex_;
-    std::map<std::uint16_t, LineAccess*> attached_;
-    std::array<std::unique_ptr<LineAccess>, 4> ports_;
-    UnreachablePort unreachable_;
+    std::array<Port, 4> ports_;
+    std::mutex openMutex_;
     bool traceGiven_ = false;
+    UnreachablePort unreachable_;
 };
 
-// Never destroyed: a bus call from another static destructor or a thread
-// still running at exit finds its ports still there.
-Registry& registry()
+// The registry lives in the library's own memory, built before any code runs,
+// and its destructor never runs: a bus call from another static destructor,
+// or from a thread still running at exit, finds it there.  Once its ports are
+// closed it holds nothing on the heap.
+union NeverDestroyed {
+    Registry registry;
+    constexpr NeverDestroyed() : registry() {}
+    ~NeverDestroyed() {}
+};
+constinit NeverDestroyed ports;
+
+// Unloading the library, by dlclose or at the program's exit.
+[[gnu::destructor]] void closePortsAtUnload()
 {
-    static Registry& instance = *new Registry;
-    return instance;
+    closeAllPorts();
 }
 
 void (*portlessWait)(std::uint32_t counts) = spinWait;
 
 }  // namespace
 
-LineAccess& portLines(std::uint16_t base)
+HeldPort holdPort(std::uint16_t base)
 {
-    return registry().lines(base);
+    return ports.registry.hold(base);
+}
+
+void closeAllPorts()
+{
+    ports.registry.closeAll();
 }
 
 void attachPortForTesting(std::uint16_t base, LineAccess* lines)
 {
-    registry().attach(base, lines);
+    ports.registry.attach(base, lines);
 }
 
 void waitWithoutPort(std::uint32_t counts)

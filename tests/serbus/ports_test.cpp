@@ -38,19 +38,19 @@ TEST(PortRegistry, UnreachablePortsReadAsAnEmptyBus)
 
 TEST(PortRegistry, AComPortIsOpenedOnceAndKept)
 {
-    serbus::LineAccess& first = serbus::portLines(com2);
-    EXPECT_EQ(&serbus::portLines(com2), &first);
+    serbus::LineAccess& first = serbus::holdPort(com2).lines;
+    EXPECT_EQ(&serbus::holdPort(com2).lines, &first);
     EXPECT_NE(dynamic_cast<serbus::sim::Site*>(&first), nullptr);
 }
 
 TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
 {
     serbus::sim::Site standIn;
-    serbus::LineAccess& own = serbus::portLines(com2);
+    serbus::LineAccess& own = serbus::holdPort(com2).lines;
     serbus::attachPortForTesting(com2, &standIn);
-    EXPECT_EQ(&serbus::portLines(com2), &standIn);
+    EXPECT_EQ(&serbus::holdPort(com2).lines, &standIn);
     serbus::attachPortForTesting(com2, nullptr);
-    EXPECT_EQ(&serbus::portLines(com2), &own);
+    EXPECT_EQ(&serbus::holdPort(com2).lines, &own);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 // would come back under another; the next operation opens it again.  Until
 // then, and whenever the device cannot be opened, the port reads as an empty
 // bus: line changes go nowhere and the status reads 0x00.
+//
+// It takes no lock of its own: the port registry holds the port's lock
+// around every operation, and closes the device at unload under that lock.
 
 #include <termios.h>
 
