@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
-# warnings on, and runs every test.
+# warnings on, and runs every test; then the bus library alone with
+# ThreadSanitizer, and its many-threads test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,3 +9,8 @@ build=build/test
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKONTRA_SANITIZE=ON -DKONTRA_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+tsan=build/tsan
+[ -f "$tsan/CMakeCache.txt" ] || cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DKONTRA_TSAN=ON -DKONTRA_WERROR=ON
+cmake --build "$tsan" -j "$(nproc)" --target serbus_tests
+ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^PortThreads\.'
