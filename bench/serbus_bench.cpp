@@ -1,7 +1,8 @@
 // The bus driver measured against its physical limit: the platform accesses
-// of every bus operation, the system calls they cost on the tty backend, the
-// wait against its nominal 10 ns per count, and what a byte write costs
-// beyond its waits and its accesses.
+// of every bus operation, the system calls they cost on the tty backend, what
+// each operation pays for holding its port, the wait against its nominal
+// 10 ns per count, and what a byte write costs beyond its waits and its
+// accesses.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,28 @@ void syscalls(benchmark::State& state, const Operation& operation)
     const AccessCounts& e = operation.expected;
     const double accessCount = static_cast<double>(e.controlUpdates + e.statusReads);
     state.counters["per_access"] = static_cast<double>(c.total()) / static_cast<double>(state.iterations()) / accessCount;
+}
+
+// What every export pays for its port, no other thread asking for it: the
+// look-up and the port's lock, taken and released.
+void portHold(benchmark::State& state)
+{
+    CountingLines lines;
+    const Attached attached(lines);
+    for (auto _ : state) {
+        const serbus::HeldPort held = serbus::holdPort(port);
+        benchmark::DoNotOptimize(&held.lines);
+    }
+}
+
+// A bare mutex, taken and released, for comparison.
+void bareMutex(benchmark::State& state)
+{
+    std::mutex mutex;
+    for (auto _ : state) {
+        const std::lock_guard lock(mutex);
+        benchmark::ClobberMemory();
+    }
 }
 
 // WAIT(n) against its nominal n x 10 ns (0 stands for 65536).
@@ -220,6 +244,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("Accesses/") + operation.name).c_str(), accesses, operation);
         benchmark::RegisterBenchmark((std::string("Syscalls/") + operation.name).c_str(), syscalls, operation);
     }
+    benchmark::RegisterBenchmark("PortLock/HoldPort", portHold);
+    benchmark::RegisterBenchmark("PortLock/BareMutex", bareMutex);
     benchmark::RegisterBenchmark("WaitFidelity", waitFidelity)
         ->Arg(1)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(0)->UseRealTime();
     benchmark::RegisterBenchmark("ByteWriteOverhead/Site", onSimulatedSite)->Arg(1)->Arg(1000)->UseRealTime();
