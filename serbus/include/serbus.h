@@ -7,11 +7,36 @@
  * line, DCD reads the data line back and DSR is a card-present input.  Every
  * line is inverted by the level converter.  No serial data is sent.
  *
- * A port is named by its 8250 I/O base address: 0x3F8, 0x2F8, 0x3E8, 0x2E8
- * are COM1..COM4.  Booleans are 8-bit: results are exactly 0 or 1, and any
- * non-zero argument counts as true.  The library keeps one value, the bus
- * delay, 0 at load; every bus step marked with a wait waits that many counts
- * of 10 ns (0 counts as 65536).
+ * Booleans are 8-bit: results are exactly 0 or 1, and any non-zero argument
+ * counts as true.  The library keeps one value, the bus delay, 0 at load and
+ * shared by every caller; every bus step marked with a wait waits that many
+ * counts of 10 ns (0 counts as 65536).
+ *
+ * Ports.  A port is named by its 8250 I/O base address: 0x3F8, 0x2F8, 0x3E8
+ * and 0x2E8 are COM1..COM4.  On Linux each COM name stands for a tty device,
+ * the first of these that names it: the environment variable SERBUS_COM1..4;
+ * the line "COMn = DEVICE" in $XDG_CONFIG_HOME/serbus/ports.conf (or
+ * ~/.config/serbus/ports.conf); the same in /etc/serbus/ports.conf; the
+ * default /dev/ttyS0..3.  The device "sim" is a simulated site (the interface,
+ * the relay board and the crosspoint), new in every process; SERBUS_TRACE=path
+ * then records its two bus lines in a VCD file, written only to a regular file.
+ *
+ * The first operation on a port opens its device and keeps it open (Linux
+ * raises DTR and RTS at that open, so both bus lines go low until the
+ * operation sets its own).  Closing it, when the library is unloaded or the
+ * program ends, changes no line; after that every operation reads as an
+ * empty bus and opens nothing.
+ *
+ * A port that cannot be reached (any other base address, no such device, a
+ * ttyS node with no UART, no permission, an adapter unplugged) reads as an
+ * empty bus: line changes go nowhere, the status reads 0x00, so the data line
+ * reads high, no chip acknowledges and reads give 0xFF; its waits still wait.
+ * No operation reports an error.  A replugged adapter works again from the
+ * next operation, without a restart.
+ *
+ * Each operation is atomic on its port: operations on one port from several
+ * threads never interleave their steps, but their transactions do; drive
+ * one port from one thread.
  *
  * The numbers below are the interface's export numbering (1..15).
  */

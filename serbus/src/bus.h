@@ -9,8 +9,7 @@
 
 namespace serbus {
 
-// The bus delay as wait counts: 0 stands for 65536, as the 16-bit counter of
-// the original busy loop wrapped.
+// The bus delay as wait counts: a 16-bit count in which 0 stands for 65536.
 constexpr std::uint32_t waitCounts(std::uint16_t n)
 {
     return n == 0 ? 65536u : n;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "bus.h"
+#include "platform/spin_wait.h"
 #include "ports.h"
 #include "serbus.h"
 

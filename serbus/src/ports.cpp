@@ -15,9 +15,7 @@ namespace serbus {
 
 namespace {
 
-// A port with nothing behind it reads as an empty bus: the data line reads
-// high, nobody acknowledges, reads give 0xFF.  Its waits keep the bus timing.
-// It has no state, so it needs no lock.
+// The empty bus of serbus.h; it has no state, so it needs no lock.
 class UnreachablePort final : public LineAccess {
 public:
     void setControl(ModemControl, bool) override {}
@@ -120,8 +118,6 @@ constinit NeverDestroyed ports;
     closeAllPorts();
 }
 
-void (*portlessWait)(std::uint32_t counts) = spinWait;
-
 }  // namespace
 
 HeldPort holdPort(std::uint16_t base)
@@ -137,16 +133,6 @@ void closeAllPorts()
 void attachPortForTesting(std::uint16_t base, LineAccess* lines)
 {
     ports.registry.attach(base, lines);
-}
-
-void waitWithoutPort(std::uint32_t counts)
-{
-    portlessWait(counts);
-}
-
-void replaceWaitWithoutPortForTesting(void (*wait)(std::uint32_t counts))
-{
-    portlessWait = wait ? wait : spinWait;
 }
 
 }  // namespace serbus

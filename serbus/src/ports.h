@@ -1,8 +1,6 @@
 #pragma once
-// The port registry: a base address to its line access, opened at first use
-// and kept until the library is unloaded.  Each port has a lock: an exported
-// operation holds its port throughout, so the operations on one port never
-// interleave, whichever threads call them.
+// The port registry: a base address to its line access and its lock, which an
+// exported operation holds throughout (the port contract is in serbus.h).
 
 #include <cstdint>
 #include <mutex>
@@ -17,22 +15,13 @@ struct HeldPort {
     LineAccess& lines;
 };
 
-// Any base works: one that maps to no device, or whose device cannot be
-// reached, reads as an empty bus.  Waits while another operation holds it.
+// Any base works; waits while another operation holds the port.
 HeldPort holdPort(std::uint16_t base);
 
-// What unloading the library does: each port, once no operation holds it,
-// is closed for good without a line changed.  Every later operation reads as
-// an empty bus and opens nothing, since an open raises DTR and RTS.
+// Unloading: each port, once free, closed for good; later ones read empty.
 void closeAllPorts();
 
 // For tests: the COM port at base uses lines until detached with nullptr.
 void attachPortForTesting(std::uint16_t base, LineAccess* lines);
-
-// WAIT names no port: its busy wait of counts x 10 ns runs here.
-void waitWithoutPort(std::uint32_t counts);
-
-// For tests: waitWithoutPort calls wait instead, until reset with nullptr.
-void replaceWaitWithoutPortForTesting(void (*wait)(std::uint32_t counts));
 
 }  // namespace serbus

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/spin_wait.h"
 #include "ports.h"
 #include "recording_lines.h"
 #include "serbus.h"

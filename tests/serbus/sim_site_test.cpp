@@ -79,7 +79,7 @@ TEST_F(SimSite, CrosspointReadsFromThePointerAndAdvances)
     EXPECT_EQ(site.registers(0x96), (Registers{0x11, 0x22, 0x33}));
 }
 
-// Probes every address byte as the mended address scan does: after an
+// Probes every address byte as the panel's address scan does: after an
 // acknowledged read address, one byte without acknowledge lets the chip go.
 std::vector<int> acknowledgedAddresses(Bus& bus)
 {

@@ -1,18 +1,9 @@
 #pragma once
 // A real serial port through the Linux tty driver.  Each modem-control change
 // is one TIOCMBIS or TIOCMBIC (the driver keeps the other bits), each status
-// read one TIOCMGET laid out as the 8250's modem-status register.
-//
-// The device is opened at first use and kept open.  HUPCL is cleared at once,
-// so closing the port, or the program's exit, drops no line.  A device that
-// vanishes (an unplugged USB adapter answers EIO, ENXIO or ENODEV) is closed
-// at once, since a held descriptor keeps its name and the replugged adapter
-// would come back under another; the next operation opens it again.  Until
-// then, and whenever the device cannot be opened, the port reads as an empty
-// bus: line changes go nowhere and the status reads 0x00.
-//
-// It takes no lock of its own: the port registry holds the port's lock
-// around every operation, and closes the device at unload under that lock.
+// read one TIOCMGET laid out as the 8250's modem-status register.  Opening,
+// closing, unplugging and an unreachable device behave as serbus.h says.
+// It takes no lock of its own: the registry holds the port's lock around it.
 
 #include <termios.h>
 
