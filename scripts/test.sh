@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
 # warnings on, and runs every test; then the bus library alone with
-# ThreadSanitizer, and its many-threads test.
+# ThreadSanitizer and its many-threads test; then makes the Debian package
+# in a release build of its own and tests it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,3 +15,8 @@ tsan=build/tsan
 [ -f "$tsan/CMakeCache.txt" ] || cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DKONTRA_TSAN=ON -DKONTRA_WERROR=ON
 cmake --build "$tsan" -j "$(nproc)" --target serbus_tests
 ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^PortThreads\.'
+
+package=build/package
+[ -f "$package/CMakeCache.txt" ] || cmake -S . -B "$package" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+cmake --build "$package" -j "$(nproc)"
+ctest --test-dir "$package" --output-on-failure -L package

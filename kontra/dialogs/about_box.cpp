@@ -68,7 +68,8 @@ TAboutBox::TAboutBox() : InfoWindow(QStringLiteral("About"), {298, 213})
     Credit1 = creditLine(QStringLiteral("Credit1"), QStringLiteral("KONTRA"), {72, 104, 135, 13}, Panel1);
     Credit2 = creditLine(QStringLiteral("Credit2"), QStringLiteral("XMAT & RBNK tools"), {56, 120, 172, 13}, Panel1,
                          true);
-    Credit3 = creditLine(QStringLiteral("Credit3"), QString(), {16, 136, 255, 16}, Panel1);
+    Credit3 = creditLine(QStringLiteral("Credit3"), QStringLiteral("Released under the MIT licence"),
+                         {16, 136, 255, 16}, Panel1);
 
     OKButton = addOkButton(QStringLiteral("OKButton"), {111, 178, 77, 27});
     OKButton->setFocus();

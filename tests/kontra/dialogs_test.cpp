@@ -138,7 +138,7 @@ TEST_F(SecondaryWindows, AboutLabelsShowTheirWholeText)
         {"Label1", "17. August 1998", {80, 56}, false},
         {"Credit1", "KONTRA", {72, 104}, false},
         {"Credit2", "XMAT & RBNK tools", {56, 120}, false},
-        {"Credit3", "", {16, 136}, false},
+        {"Credit3", "Released under the MIT licence", {16, 136}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
