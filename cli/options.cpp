@@ -61,7 +61,10 @@ const option longOptions[] = {
 
 std::string quoted(std::string_view s)
 {
-    return "'" + std::string(s) + "'";
+    std::string text(1, '\'');
+    text.append(s);
+    text += '\'';
+    return text;
 }
 
 // C notation: 16, 0x10, 020.  No sign, no blanks, nothing after the digits.
