@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t longestLine = 4096;
 constexpr std::size_t largestFile = 1 << 20;
+constexpr std::size_t warningsShown = 10;  // a binary file must not flood stderr
 constexpr std::string_view blanks = " \t\r";
 
 std::string_view trimmed(std::string_view s)
@@ -77,14 +78,24 @@ public:
         entry = ConfEntry{std::string(device), number};
     }
 
+    void finish()
+    {
+        if (unshown_ > 0)
+            conf_.warnings.push_back(conf_.path + ": " + std::to_string(unshown_) + " more faulty lines ignored");
+    }
+
 private:
     void warn(const std::string& what)
     {
-        conf_.warnings.push_back(conf_.path + ":" + std::to_string(number_) + ": " + what);
+        if (conf_.warnings.size() < warningsShown)
+            conf_.warnings.push_back(conf_.path + ":" + std::to_string(number_) + ": " + what);
+        else
+            ++unshown_;
     }
 
     PortsConf& conf_;
     int number_ = 0;
+    int unshown_ = 0;
 };
 
 std::string withReason(const std::string& path, const std::string& what)
@@ -105,6 +116,7 @@ PortsConf parsePortsConf(std::string_view text, const std::string& path)
         parser.line(text.substr(0, end), ++number);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
+    parser.finish();
     return conf;
 }
 

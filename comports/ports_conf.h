@@ -2,8 +2,8 @@
 // The port configuration file: one "COMn = DEVICE" a line, DEVICE a path or
 // "sim"; blanks around "=" optional, "#" starts a comment anywhere, blank
 // lines allowed.  The file is outside input: it is parsed, never executed,
-// and every fault in it is a warning naming the file and the line, after
-// which the rest still applies.
+// and every fault in it is a warning naming the file and the line (the
+// first ten of them, then a count), after which the rest still applies.
 
 #include <array>
 #include <optional>

@@ -76,6 +76,18 @@ TEST(PortsConf, ANameGivenTwiceTakesTheLaterLineWithAWarning)
     EXPECT_EQ(conf.warnings, std::vector<std::string>{"p:2: COM2 again: this line replaces line 1"});
 }
 
+TEST(PortsConf, ABinaryFileGivesTenWarningsAndACount)
+{
+    std::string text = "COM1 = sim\n";
+    for (int i = 0; i < 500; ++i)
+        text += std::string("\x01\x7f\xfe\n", 4);
+    const PortsConf conf = parsePortsConf(text, "p");
+    EXPECT_EQ(devices(conf)[0], "sim@1");
+    ASSERT_EQ(conf.warnings.size(), 11u);
+    EXPECT_EQ(conf.warnings[0], "p:2: not a line of text, ignored");
+    EXPECT_EQ(conf.warnings[10], "p: 490 more faulty lines ignored");
+}
+
 class PortsConfFile : public testing::Test {
 protected:
     ScratchFolder dir;
