@@ -6,6 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "com_ports.h"
+#include "wording.h"
+
 namespace cli {
 
 const char* const helpText =
@@ -100,9 +103,7 @@ std::optional<Command> command(std::string_view name)
 
 bool validPort(std::string_view port)
 {
-    const bool com = port.size() == 4 && (port[0] | 0x20) == 'c' && (port[1] | 0x20) == 'o'
-                     && (port[2] | 0x20) == 'm' && port[3] >= '1' && port[3] <= '4';
-    return com || port == "sim" || port.find('/') != std::string_view::npos;
+    return comports::comNumber(port) || port == comports::simDevice || port.find('/') != std::string_view::npos;
 }
 
 // What getopt_long refused: an unknown long option (optopt 0), a known long
@@ -135,17 +136,6 @@ std::optional<MessageHead> messageHead(std::string_view arg)
     return MessageHead{arg[0] == 'r', *length, *address};
 }
 
-std::string hex(unsigned value)
-{
-    const char digits[] = "0123456789abcdef";
-    return std::string("0x") + digits[(value >> 4) & 15] + digits[value & 15];
-}
-
-std::string bytes(unsigned long n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
-
 // The messages of a transfer, every one checked.
 std::variant<std::vector<Message>, BadInput> messages(const std::vector<std::string_view>& args, bool all)
 {
@@ -157,20 +147,20 @@ std::variant<std::vector<Message>, BadInput> messages(const std::vector<std::str
         const auto head = messageHead(arg);
         if (!head) {
             if (!found.empty() && !found.back().read && number(arg))
-                return BadInput{"message " + std::to_string(found.size()) + " takes " + bytes(found.back().length)
-                                + ": " + quoted(arg) + " is one too many"};
+                return BadInput{"message " + std::to_string(found.size()) + " takes "
+                                + counted(found.back().bytes.size(), "byte") + ": " + quoted(arg) + " is one too many"};
             return BadInput{quoted(arg) + " is not a message (wLENGTH@ADDRESS BYTE... or rLENGTH@ADDRESS)"};
         }
         if (head->length < 1 || head->length > 255)
             return BadInput{"length in " + quoted(arg) + " out of range (1 to 255)"};
         if (head->address < lowest || head->address > highest)
-            return BadInput{"address in " + quoted(arg) + " out of range (" + hex(lowest) + " to " + hex(highest)
-                            + (all ? ")" : "; -a allows 0x00 to 0x7f)")};
+            return BadInput{"address in " + quoted(arg) + " out of range (" + hexByte(lowest) + " to "
+                            + hexByte(highest) + (all ? ")" : "; -a allows 0x00 to 0x7f)")};
         Message message{head->read, static_cast<std::uint8_t>(head->address), static_cast<int>(head->length), {}};
         const std::string index = "message " + std::to_string(found.size() + 1);
         while (!message.read && message.bytes.size() < head->length) {
             if (i == args.size() || messageHead(args[i]))
-                return BadInput{index + " " + quoted(arg) + " needs " + bytes(head->length) + ", got "
+                return BadInput{index + " " + quoted(arg) + " needs " + counted(head->length, "byte") + ", got "
                                 + std::to_string(message.bytes.size())};
             const auto byte = number(args[i]);
             if (!byte || *byte > 255)

@@ -41,8 +41,8 @@ int refuse(std::ostream& err, const std::string& device, const std::string& why)
 Port choosePort(const std::string& given)
 {
     Port port;
-    if (given.size() == 4 && given.find('/') == std::string::npos && given != comports::simDevice) {
-        port.com = given[3] - '0';
+    if (const auto com = comports::comNumber(given)) {
+        port.com = *com;
         port.device = comports::deviceForCom(port.com);
     } else {
         port.device = given;
@@ -94,7 +94,8 @@ int PortClaim::take(const Port& port, bool force, std::ostream& err)
     if (state.condition == Condition::busy && !force)
         return refuse(err, port.device,
                       describeCondition(state, port.device)
-                          + "; two programs on one bus corrupt each other's transfers (--force drives it all the same)");
+                          + "; two programs on one bus corrupt each other's transfers"
+                            " (--force drives it all the same)");
     if (state.condition != Condition::free && state.condition != Condition::busy)
         return refuse(err, port.device, describeCondition(state, port.device));
 

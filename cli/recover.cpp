@@ -4,6 +4,7 @@
 // the interface has no read-back of the clock.
 #include "commands.h"
 #include "serbus.h"
+#include "wording.h"
 
 namespace cli {
 
@@ -36,12 +37,13 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     STOP(base);
     if (!released) {
         console.err << "serbus: " << port.device << ": the data line stays low after " << mostPulses
-                    << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); a clock "
-                       "line held low cannot be seen from here\n";
+                    << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
+                       "a clock line held low cannot be seen from here\n";
         return exit_code::busSaidNo;
     }
     console.out << "the data line " << (heldLow ? "was held low" : "was not held low") << "; it reads high after "
-                << pulses << " clock pulse" << (pulses == 1 ? "" : "s") << ", and a stop condition ended the transfer\n";
+                << counted(static_cast<unsigned long>(pulses), "clock pulse")
+                << ", and a stop condition ended the transfer\n";
     return exit_code::done;
 }
 

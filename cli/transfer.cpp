@@ -1,29 +1,17 @@
 // One transaction of write and read messages, each message begun by its
 // address byte, the messages joined by repeated starts, as i2ctransfer
 // sends them.
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "commands.h"
 #include "interruption.h"
 #include "serbus.h"
+#include "wording.h"
 
 namespace cli {
 
 namespace {
-
-std::string hex(unsigned byte)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02x", byte);
-    return text;
-}
-
-std::string plural(std::size_t n, const char* word)
-{
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
 
 // What will be sent, for the operator to confirm.
 void describe(const Port& port, const Invocation& invocation, std::ostream& err)
@@ -33,12 +21,13 @@ void describe(const Port& port, const Invocation& invocation, std::ostream& err)
     for (const Message& m : invocation.messages) {
         err << "  message " << ++index << ": ";
         if (m.read) {
-            err << "read " << plural(static_cast<std::size_t>(m.length), "byte") << " from " << hex(m.address) << "\n";
+            err << "read " << counted(static_cast<unsigned long>(m.length), "byte") << " from " << hexByte(m.address)
+                << "\n";
             continue;
         }
-        err << "write " << plural(m.bytes.size(), "byte") << " to " << hex(m.address) << ":";
+        err << "write " << counted(m.bytes.size(), "byte") << " to " << hexByte(m.address) << ":";
         for (const std::uint8_t b : m.bytes)
-            err << " " << hex(b);
+            err << " " << hexByte(b);
         err << "\n";
     }
 }
@@ -145,14 +134,14 @@ int runTransfer(const Port& port, const Invocation& invocation, const Console& c
     std::vector<std::vector<std::uint8_t>> reads;
     const auto failure = Transaction(port.base, invocation.delay).send(invocation.messages, reads);
     if (failure) {
-        console.err << "serbus: no acknowledge from " << hex(failure->address) << " (message " << failure->message
+        console.err << "serbus: no acknowledge from " << hexByte(failure->address) << " (message " << failure->message
                     << ", " << (failure->byte ? "byte " + std::to_string(failure->byte) : std::string("address"))
                     << ")\n";
         return interruption() ? interruptedExitCode() : exit_code::busSaidNo;
     }
     for (const auto& bytes : reads) {
         for (std::size_t i = 0; i < bytes.size(); ++i)
-            console.out << (i ? " " : "") << hex(bytes[i]);
+            console.out << (i ? " " : "") << hexByte(bytes[i]);
         console.out << "\n";
     }
     return interruption() ? interruptedExitCode() : exit_code::done;

@@ -65,6 +65,14 @@ std::optional<int> comForBase(std::uint16_t base)
     return std::nullopt;
 }
 
+std::optional<int> comNumber(std::string_view name)
+{
+    if (name.size() != 4 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm'
+        || name[3] < '1' || name[3] > '4')
+        return std::nullopt;
+    return name[3] - '0';
+}
+
 std::uint16_t baseForCom(int com)
 {
     return bases.at(static_cast<std::size_t>(com - 1));

@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace comports {
 
 // 1..4 for the base addresses 0x3F8, 0x2F8, 0x3E8, 0x2E8; nothing otherwise.
 std::optional<int> comForBase(std::uint16_t base);
+
+// 1..4 for "COM1".."COM4" in any case; nothing otherwise.
+std::optional<int> comNumber(std::string_view name);
 
 // The base address of COM1..COM4.
 std::uint16_t baseForCom(int com);

@@ -1,5 +1,7 @@
 #include "ports_conf.h"
 
+#include "com_ports.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -32,15 +34,6 @@ bool isText(std::string_view line)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r')
             return false;
     return true;
-}
-
-// 1..4 for "COM1".."COM4" in any case.
-std::optional<int> comNumber(std::string_view name)
-{
-    if (name.size() != 4 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm'
-        || name[3] < '1' || name[3] > '4')
-        return std::nullopt;
-    return name[3] - '0';
 }
 
 class Parser {

@@ -50,9 +50,10 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     for (std::string line; std::getline(lines, line);)
         rows.push_back(wordsOf(line));
     ASSERT_EQ(rows.size(), 8u) << out.str();
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"COM1", "sim", "environment", "SERBUS_COM1", "free", "(simulated", "site)"}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"COM2", "/dev/null", "file", user + ":1", "busy:", "pid", "4242", "(kontra)"}));
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"COM3", "/dev/zero", "file", system + ":2", "no", "UART", "behind", "this", "port"}));
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(rows[0], (Words{"COM1", "sim", "environment", "SERBUS_COM1", "free", "(simulated", "site)"}));
+    EXPECT_EQ(rows[1], (Words{"COM2", "/dev/null", "file", user + ":1", "busy:", "pid", "4242", "(kontra)"}));
+    EXPECT_EQ(rows[2], (Words{"COM3", "/dev/zero", "file", system + ":2", "no", "UART", "behind", "this", "port"}));
     EXPECT_EQ((std::vector<std::string>(rows[3].begin(), rows[3].begin() + 3)),
               (std::vector<std::string>{"COM4", "/dev/ttyS3", "default"}));
     EXPECT_EQ(rows[4], std::vector<std::string>{});
