@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them all: the bus driver's
 # accesses, system calls, wait and overhead; the panel's handlers; the
-# program's start under the offscreen platform and under Xvfb.  Each figure
+# program's start under the offscreen platform and under Xvfb; serbus detect
+# sim as a whole process.  Each figure
 # is the median over the repetitions of one run; the JSON files are kept in
 # build/bench/results.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench kontra_startup
+cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench kontra_startup serbus_detect
 results="$build/results"
 mkdir -p "$results"
 
@@ -21,3 +22,4 @@ done
 
 QT_QPA_PLATFORM=offscreen "$build/bench/kontra_startup"
 env -u QT_QPA_PLATFORM xvfb-run -a "$build/bench/kontra_startup"
+"$build/bench/serbus_detect"

@@ -1,13 +1,61 @@
 #include "com_ports.h"
 
+#include <errno.h>
+
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+
+#include "ports_conf.h"
 
 namespace comports {
 
 namespace {
+
 constexpr std::array<std::uint16_t, 4> bases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+struct Configuration {
+    PortsConf user;
+    PortsConf system;
+    std::vector<std::string> warnings;
+};
+
+Configuration* readConfiguration()
+{
+    auto* configuration = new Configuration;
+    if (const std::string path = userPortsConfPath(); !path.empty())
+        configuration->user = readPortsConf(path);
+    configuration->system = readPortsConf(systemPortsConfPath());
+    for (const PortsConf* file : {&configuration->user, &configuration->system})
+        configuration->warnings.insert(configuration->warnings.end(), file->warnings.begin(), file->warnings.end());
+    for (const std::string& warning : configuration->warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", program_invocation_short_name, warning.c_str());
+    return configuration;
 }
+
+// Kept to the end of the process (never destroyed), so that a bus call from
+// a static destructor still finds it.
+std::mutex loading;
+Configuration* loaded = nullptr;
+
+const Configuration& configuration()
+{
+    const std::lock_guard lock(loading);
+    if (!loaded)
+        loaded = readConfiguration();
+    return *loaded;
+}
+
+std::optional<ComDevice> fromFile(const PortsConf& file, int com, Origin origin)
+{
+    const auto& entry = file.com.at(static_cast<std::size_t>(com - 1));
+    if (!entry)
+        return std::nullopt;
+    return ComDevice{entry->device, origin, file.path + ":" + std::to_string(entry->line)};
+}
+
+}  // namespace
 
 std::optional<int> comForBase(std::uint16_t base)
 {
@@ -17,17 +65,52 @@ std::optional<int> comForBase(std::uint16_t base)
     return std::nullopt;
 }
 
+std::optional<int> comNumber(std::string_view name)
+{
+    if (name.size() != 4 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm'
+        || name[3] < '1' || name[3] > '4')
+        return std::nullopt;
+    return name[3] - '0';
+}
+
 std::uint16_t baseForCom(int com)
 {
     return bases.at(static_cast<std::size_t>(com - 1));
 }
 
+std::string environmentVariable(int com)
+{
+    return "SERBUS_COM" + std::to_string(com);
+}
+
+ComDevice comDevice(int com)
+{
+    const std::string variable = environmentVariable(com);
+    if (const char* named = std::getenv(variable.c_str()); named && *named)
+        return {named, Origin::environment, variable};
+    const Configuration& files = configuration();
+    if (auto device = fromFile(files.user, com, Origin::userFile))
+        return *device;
+    if (auto device = fromFile(files.system, com, Origin::systemFile))
+        return *device;
+    return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}};
+}
+
 std::string deviceForCom(int com)
 {
-    const std::string variable = "SERBUS_COM" + std::to_string(com);
-    if (const char* named = std::getenv(variable.c_str()); named && *named)
-        return named;
-    return "/dev/ttyS" + std::to_string(com - 1);
+    return comDevice(com).device;
+}
+
+const std::vector<std::string>& configurationWarnings()
+{
+    return configuration().warnings;
+}
+
+void forgetConfigurationForTesting()
+{
+    const std::lock_guard lock(loading);
+    delete loaded;
+    loaded = nullptr;
 }
 
 }  // namespace comports

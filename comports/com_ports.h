@@ -2,24 +2,53 @@
 // Which Linux device stands behind each of the four PC serial ports.
 //
 // The bus callers name a port by its 8250 I/O base address; on Linux the port
-// is a tty device.  COM1..COM4 default to /dev/ttyS0..3; SERBUS_COM1..4 names
-// another device (a USB adapter such as /dev/ttyUSB0) or the word "sim" for
-// the simulated site.
+// is a tty device.  For each COM name separately the first of these that
+// names it decides its device: the environment (SERBUS_COM1..4), the user's
+// ports.conf, the system's ports.conf, then the default /dev/ttyS0..3.  A
+// device is a path or the word "sim" for the simulated site.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace comports {
 
 // 1..4 for the base addresses 0x3F8, 0x2F8, 0x3E8, 0x2E8; nothing otherwise.
 std::optional<int> comForBase(std::uint16_t base);
 
+// 1..4 for "COM1".."COM4" in any case; nothing otherwise.
+std::optional<int> comNumber(std::string_view name);
+
 // The base address of COM1..COM4.
 std::uint16_t baseForCom(int com);
 
+enum class Origin { environment, userFile, systemFile, builtIn };
+
+struct ComDevice {
+    std::string device;
+    Origin origin = Origin::builtIn;
+    std::string source;  // "SERBUS_COM2", "/etc/serbus/ports.conf:3", or empty
+};
+
+// The device for COM1..COM4 and where it came from.  The environment is read
+// at every call; the two files once per process, when a COM name that the
+// environment leaves open first needs them.  Their warnings then go to
+// stderr, once.
+ComDevice comDevice(int com);
+
 // The device path for COM1..COM4, or "sim".
 std::string deviceForCom(int com);
+
+// SERBUS_COM1..SERBUS_COM4.
+std::string environmentVariable(int com);
+
+// Reads the two files now unless done already, and returns their warnings.
+const std::vector<std::string>& configurationWarnings();
+
+// For tests: forget the files, so that the next need reads them again.
+void forgetConfigurationForTesting();
 
 inline constexpr const char* simDevice = "sim";
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "com_ports.h"
@@ -87,28 +88,52 @@ bool heldWithFlock(int fd)
     return errno == EWOULDBLOCK;
 }
 
-bool lockedByLiveProcess(const std::string& lockPath)
+// The command name of a process this user may see; empty otherwise.
+std::string commandOf(pid_t pid)
 {
-    const int fd = open(lockPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::ifstream comm(current().proc + "/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// A lock file is a regular file.  Anyone may put a symlink to another tty, a
+// FIFO or a folder under a lock file's name in /tmp: none of them is a lock,
+// and nothing behind a symlink is ever opened or read.
+std::optional<Holder> liveLock(const std::string& lockPath)
+{
+    const int fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A lock file that is there but may not be read is taken at its word
         // (a folder that may not be searched hides its files: no lock seen).
         struct stat file {};
-        return errno == EACCES && stat(lockPath.c_str(), &file) == 0;
+        if (errno == EACCES && lstat(lockPath.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+            return Holder{0, {}, lockPath};
+        return std::nullopt;
+    }
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        close(fd);
+        return std::nullopt;
     }
     // A Qt program's lock may name a PID of another namespace: its flock tells.
     const pid_t owner = lockOwner(fd);
-    const bool live = owner != getpid() && ((owner > 0 && processAlive(owner)) || heldWithFlock(fd));
+    const bool ownerLives = owner > 0 && owner != getpid() && processAlive(owner);
+    const bool live = owner != getpid() && (ownerLives || heldWithFlock(fd));
     close(fd);
-    return live;
+    if (!live)
+        return std::nullopt;
+    if (!ownerLives)
+        return Holder{0, {}, lockPath};
+    return Holder{owner, commandOf(owner), lockPath};
 }
 
-bool anyLiveLock(const std::string& name)
+std::optional<Holder> anyLiveLock(const std::string& name)
 {
     for (const std::string& dir : current().lockDirs)
-        if (lockedByLiveProcess(dir + "/LCK.." + name))
-            return true;
-    return false;
+        if (auto holder = liveLock(dir + "/LCK.." + name))
+            return holder;
+    return std::nullopt;
 }
 
 // Only a descriptor on a device node can be the port.  Anything else is not
@@ -135,17 +160,19 @@ bool fdDirOpens(const std::string& fdDir, dev_t device)
     return false;
 }
 
-bool openedByAnotherProcess(dev_t device)
+std::optional<Holder> processWithOpen(dev_t device)
 {
     Dir proc(opendir(current().proc.c_str()));
     if (!proc)
-        return false;
+        return std::nullopt;
     const std::string self = std::to_string(getpid());
     while (const dirent* entry = readdir(proc.get()))
         if (allDigits(entry->d_name) && entry->d_name != self
-            && fdDirOpens(current().proc + "/" + entry->d_name + "/fd", device))
-            return true;
-    return false;
+            && fdDirOpens(current().proc + "/" + entry->d_name + "/fd", device)) {
+            const auto pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+            return Holder{pid, commandOf(pid), {}};
+        }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -160,16 +187,30 @@ void setPlacesForTesting(const Places& places)
     current() = places;
 }
 
-bool isBusy(const std::string& device)
+PortState portState(const std::string& device)
 {
     if (device == comports::simDevice)
-        return false;
+        return {};
     struct stat node {};
-    if (stat(device.c_str(), &node) != 0 || !S_ISCHR(node.st_mode))
-        return true;
+    if (stat(device.c_str(), &node) != 0)
+        return {Condition::missing, {}};
+    if (!S_ISCHR(node.st_mode))
+        return {Condition::notADevice, {}};
     const std::string name = kernelName(device);
-    return hasNoUart(name) || access(device.c_str(), R_OK | W_OK) != 0 || anyLiveLock(name)
-           || openedByAnotherProcess(node.st_rdev);
+    if (hasNoUart(name))
+        return {Condition::noUart, {}};
+    if (access(device.c_str(), R_OK | W_OK) != 0)
+        return {Condition::noPermission, {}};
+    if (auto holder = anyLiveLock(name))
+        return {Condition::busy, *holder};
+    if (auto holder = processWithOpen(node.st_rdev))
+        return {Condition::busy, *holder};
+    return {};
+}
+
+bool isBusy(const std::string& device)
+{
+    return portState(device).condition != Condition::free;
 }
 
 }  // namespace portbusy

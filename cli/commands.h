@@ -1,0 +1,27 @@
+#pragma once
+// One function per command.  Each runs once the port is this run's and the
+// bus is ready, and returns the exit code.
+
+#include <set>
+#include <string>
+
+#include "console.h"
+#include "invocation.h"
+#include "port.h"
+#include "serial_adapters.h"
+
+namespace cli {
+
+int runPorts(const Console& console, const comports::AdapterPlaces& adapters = {});
+int runCheck(const Port& port, const Invocation& invocation, const Console& console);
+int runDetect(const Port& port, const Invocation& invocation, const Console& console);
+int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
+int runRecover(const Port& port, const Invocation& invocation, const Console& console);
+
+// i2cdetect's grid of the 7-bit addresses first..last.
+std::string detectGrid(const std::set<int>& answered, int first, int last);
+
+// The whole run: parse, take the port, ready the bus, run the command.
+int run(int argc, char** argv, const Console& console);
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP only mark the run as interrupted: the handler
+// does no bus work.  A command finishes the transaction under way with its
+// proper ending, starts no other, and the run exits with 128 + the signal.
+
+namespace cli {
+
+// Installs the handlers (without SA_RESTART, so that a prompt's read ends)
+// and clears any earlier mark.
+void catchTerminationSignals();
+
+// The signal that arrived, or 0.
+int interruption();
+
+// 130, 143 or 129 for the signal that arrived.
+int interruptedExitCode();
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+// The command line: getopt_long, options anywhere.
+
+#include <string>
+#include <variant>
+
+#include "invocation.h"
+
+namespace cli {
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct BadInput {
+    std::string what;  // names the bad argument
+};
+
+using Parsed = std::variant<Invocation, ShowHelp, ShowVersion, BadInput>;
+
+Parsed parseArguments(int argc, char** argv);
+
+extern const char* const helpText;
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// Freeing a data line that a chip holds low: a chip left in the middle of
+// sending a byte lets go after at most nine clocks, and a stop condition
+// then ends its transfer.  A clock line held low cannot be seen from here:
+// the interface has no read-back of the clock.
+#include "commands.h"
+#include "serbus.h"
+#include "wording.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int mostPulses = 9;
+
+}  // namespace
+
+int runRecover(const Port& port, const Invocation& invocation, const Console& console)
+{
+    const std::uint16_t base = port.base;
+    const std::uint16_t d = invocation.delay;
+    SDA(base, 1);
+    const bool heldLow = !DCD(base);
+    int pulses = 0;
+    bool released = false;
+    while (!released && pulses < mostPulses) {
+        SCL(base, 0);
+        WAIT(d);
+        SCL(base, 1);
+        WAIT(d);
+        ++pulses;
+        released = DCD(base);
+    }
+    SCL(base, 0);
+    WAIT(d);
+    SDA(base, 0);
+    WAIT(d);
+    STOP(base);
+    if (!released) {
+        console.err << "serbus: " << port.device << ": the data line stays low after " << mostPulses
+                    << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
+                       "a clock line held low cannot be seen from here\n";
+        return exit_code::busSaidNo;
+    }
+    console.out << "the data line " << (heldLow ? "was held low" : "was not held low") << "; it reads high after "
+                << counted(static_cast<unsigned long>(pulses), "clock pulse")
+                << ", and a stop condition ended the transfer\n";
+    return exit_code::done;
+}
+
+}  // namespace cli

@@ -1,0 +1,61 @@
+// The order of a run: parse everything, take the port, ready the bus, then
+// the command.  Bad input never reaches the port.
+#include <cstdio>
+
+#include "bus_steps.h"
+#include "commands.h"
+#include "interruption.h"
+#include "options.h"
+
+namespace cli {
+
+namespace {
+
+int runOnPort(const Invocation& invocation, const Console& console)
+{
+    if (invocation.command == Command::transfer && !invocation.yes && !console.inIsTerminal) {
+        console.err << "serbus: transfer asks before it sends, and stdin is no terminal: give -y to send unasked\n";
+        return exit_code::usage;
+    }
+    const Port port = choosePort(invocation.port);
+    PortClaim claim;
+    if (const int refused = claim.take(port, invocation.force, console.err))
+        return refused;
+    if (interruption())
+        return interruptedExitCode();
+    const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
+    if (!busReady(port.base, invocation.delay, !lookingAtTheDataLine, console))
+        return exit_code::busSaidNo;
+    switch (invocation.command) {
+    case Command::check: return runCheck(port, invocation, console);
+    case Command::detect: return runDetect(port, invocation, console);
+    case Command::transfer: return runTransfer(port, invocation, console);
+    case Command::recover: return runRecover(port, invocation, console);
+    case Command::ports: break;
+    }
+    return exit_code::usage;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const Console& console)
+{
+    const Parsed parsed = parseArguments(argc, argv);
+    if (const auto* bad = std::get_if<BadInput>(&parsed)) {
+        console.err << "serbus: " << bad->what << "; see serbus --help\n";
+        return exit_code::usage;
+    }
+    if (std::holds_alternative<ShowHelp>(parsed)) {
+        console.out << helpText;
+        return exit_code::done;
+    }
+    if (std::holds_alternative<ShowVersion>(parsed)) {
+        console.out << "serbus " << SERBUS_CLI_VERSION << "\n";
+        return exit_code::done;
+    }
+    const auto& invocation = std::get<Invocation>(parsed);
+    const int code = invocation.command == Command::ports ? runPorts(console) : runOnPort(invocation, console);
+    return interruption() && code != exit_code::usage ? interruptedExitCode() : code;
+}
+
+}  // namespace cli

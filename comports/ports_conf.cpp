@@ -1,0 +1,177 @@
+#include "ports_conf.h"
+
+#include "com_ports.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace comports {
+
+namespace {
+
+constexpr std::size_t longestLine = 4096;
+constexpr std::size_t largestFile = 1 << 20;
+constexpr std::size_t warningsShown = 10;  // a binary file must not flood stderr
+constexpr std::string_view blanks = " \t\r";
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+bool isText(std::string_view line)
+{
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+class Parser {
+public:
+    explicit Parser(PortsConf& conf) : conf_(conf) {}
+
+    void line(std::string_view text, int number)
+    {
+        number_ = number;
+        if (text.size() > longestLine)
+            return warn("line longer than " + std::to_string(longestLine) + " characters, ignored");
+        if (!isText(text))
+            return warn("not a line of text, ignored");
+        const std::string_view content = trimmed(text.substr(0, text.find('#')));
+        if (content.empty())
+            return;
+        const auto equals = content.find('=');
+        if (equals == std::string_view::npos)
+            return warn("expected \"COMn = DEVICE\", ignored");
+        const std::string_view name = trimmed(content.substr(0, equals));
+        const std::string_view device = trimmed(content.substr(equals + 1));
+        const auto com = comNumber(name);
+        if (!com)
+            return warn("unknown name \"" + std::string(name) + "\" (COM1 to COM4), ignored");
+        if (device.empty())
+            return warn(std::string(name) + " has no device, ignored");
+        if (device.find_first_of(" \t=") != std::string_view::npos)
+            return warn("junk after the device \"" + std::string(device) + "\", ignored");
+        if (device != "sim" && device.front() != '/')
+            return warn("the device must be an absolute path or sim, not \"" + std::string(device)
+                        + "\", ignored");
+        auto& entry = conf_.com.at(static_cast<std::size_t>(*com - 1));
+        if (entry)
+            warn("COM" + std::to_string(*com) + " again: this line replaces line " + std::to_string(entry->line));
+        entry = ConfEntry{std::string(device), number};
+    }
+
+    void finish()
+    {
+        if (unshown_ > 0)
+            conf_.warnings.push_back(conf_.path + ": " + std::to_string(unshown_) + " more faulty lines ignored");
+    }
+
+private:
+    void warn(const std::string& what)
+    {
+        if (conf_.warnings.size() < warningsShown)
+            conf_.warnings.push_back(conf_.path + ":" + std::to_string(number_) + ": " + what);
+        else
+            ++unshown_;
+    }
+
+    PortsConf& conf_;
+    int number_ = 0;
+    int unshown_ = 0;
+};
+
+std::string withReason(const std::string& path, const std::string& what)
+{
+    return path + ": " + what;
+}
+
+}  // namespace
+
+PortsConf parsePortsConf(std::string_view text, const std::string& path)
+{
+    PortsConf conf;
+    conf.path = path;
+    Parser parser(conf);
+    int number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        parser.line(text.substr(0, end), ++number);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    parser.finish();
+    return conf;
+}
+
+PortsConf readPortsConf(const std::string& path)
+{
+    PortsConf empty;
+    empty.path = path;
+    // Non-blocking, so that a FIFO opens at once; it is then refused unread.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            empty.warnings.push_back(withReason(path, std::string("cannot be read: ") + std::strerror(errno)));
+        return empty;
+    }
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        close(fd);
+        empty.warnings.push_back(
+            withReason(path, S_ISDIR(file.st_mode) ? "is a folder, not a file" : "is not a regular file, not read"));
+        return empty;
+    }
+    std::string text;
+    char buffer[8192];
+    ssize_t n = 0;
+    while (text.size() <= largestFile && (n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    const int readError = n < 0 ? errno : 0;
+    close(fd);
+    if (readError) {
+        empty.warnings.push_back(withReason(path, std::string("cannot be read: ") + std::strerror(readError)));
+        return empty;
+    }
+    std::string tooLarge;
+    if (text.size() > largestFile) {
+        text.resize(largestFile);
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        tooLarge = withReason(path, "larger than 1 MiB: only its first lines are read");
+    }
+    PortsConf conf = parsePortsConf(text, path);
+    if (!tooLarge.empty())
+        conf.warnings.insert(conf.warnings.begin(), tooLarge);
+    return conf;
+}
+
+std::string userPortsConfPath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/serbus/ports.conf";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(getuid());
+        home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
+    }
+    return home ? std::string(home) + "/.config/serbus/ports.conf" : std::string();
+}
+
+std::string systemPortsConfPath()
+{
+    if (const char* path = std::getenv("SERBUS_SYSTEM_PORTS_CONF"); path && *path)
+        return path;
+    return "/etc/serbus/ports.conf";
+}
+
+}  // namespace comports

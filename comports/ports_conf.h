@@ -1,0 +1,43 @@
+#pragma once
+// The port configuration file: one "COMn = DEVICE" a line, DEVICE a path or
+// "sim"; blanks around "=" optional, "#" starts a comment anywhere, blank
+// lines allowed.  The file is outside input: it is parsed, never executed,
+// and every fault in it is a warning naming the file and the line (the
+// first ten of them, then a count), after which the rest still applies.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace comports {
+
+struct ConfEntry {
+    std::string device;
+    int line = 0;
+};
+
+struct PortsConf {
+    std::string path;
+    std::array<std::optional<ConfEntry>, 4> com;  // COM1..COM4
+    std::vector<std::string> warnings;            // "path:line: what", or "path: what"
+};
+
+// The lines of text, as read from the file at path.
+PortsConf parsePortsConf(std::string_view text, const std::string& path);
+
+// The file at path; an absent file is empty and no fault.  A directory, a
+// FIFO or a device (never blocked on), an unreadable file or a symlink loop
+// is a warning and no entries.
+PortsConf readPortsConf(const std::string& path);
+
+// $XDG_CONFIG_HOME/serbus/ports.conf, where an unset, empty or relative
+// XDG_CONFIG_HOME means ~/.config; empty when no home folder is known.
+std::string userPortsConfPath();
+
+// /etc/serbus/ports.conf, or the file SERBUS_SYSTEM_PORTS_CONF names (the
+// tests' own).
+std::string systemPortsConfPath();
+
+}  // namespace comports

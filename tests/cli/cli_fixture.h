@@ -1,0 +1,58 @@
+#pragma once
+// The command line run in-process, its bus on a simulated site (or another
+// port) of the test's own behind COM1, where the tool puts "sim" and every
+// device path.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "ports.h"
+#include "sim/site.h"
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline Outcome runSerbus(std::vector<std::string> args, const std::string& input = "", bool terminal = false)
+{
+    args.insert(args.begin(), "serbus");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    const cli::Console console{out, err, in, terminal};
+    const int code = cli::run(static_cast<int>(args.size()), argv.data(), console);
+    return {code, out.str(), err.str()};
+}
+
+constexpr std::uint16_t com1 = 0x3F8;
+
+// The lines at base are these until the end of the test.
+class AttachedPort {
+public:
+    AttachedPort(std::uint16_t base, serbus::LineAccess& lines) : base_(base)
+    {
+        serbus::attachPortForTesting(base, &lines);
+    }
+    ~AttachedPort() { serbus::attachPortForTesting(base_, nullptr); }
+    AttachedPort(const AttachedPort&) = delete;
+    AttachedPort& operator=(const AttachedPort&) = delete;
+
+private:
+    std::uint16_t base_;
+};
+
+class OnSite : public testing::Test {
+protected:
+    serbus::sim::Site site;
+    AttachedPort attached{com1, site};
+};

@@ -1,0 +1,381 @@
+// The commands on the simulated site: what each sends, in the simulator's
+// words, what it prints and how it exits.
+
+#include <csignal>
+#include <deque>
+
+#include "cli_fixture.h"
+#include "interruption.h"
+#include "serbus.h"
+
+namespace {
+
+const std::string siteGrid =
+    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+    "00:                         -- -- -- -- -- -- -- -- \n"
+    "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"
+    "40: -- -- -- -- -- -- -- -- 48 49 4a 4b -- -- -- -- \n"
+    "50: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "70: -- -- -- -- -- -- -- --                         \n";
+
+using Detect = OnSite;
+
+TEST_F(Detect, PrintsTheGridOfTheChipsThatAnswer)
+{
+    const Outcome run = runSerbus({"detect", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, siteGrid);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(site.transactions(), 0x77 - 0x08 + 1);
+    const std::string transcript = site.transcriptText();
+    EXPECT_TRUE(transcript.starts_with("S AW:08 N P S AW:09 N P")) << transcript.substr(0, 60);
+    EXPECT_NE(transcript.find("P S AW:3B A P S AW:3C A P"), std::string::npos);
+}
+
+TEST_F(Detect, AllAddressesAndAMissingChip)
+{
+    site.removeChip(0x7A);
+    const Outcome run = runSerbus({"-a", "detect", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\n00: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c -- -- -- \n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"), std::string::npos);
+    EXPECT_EQ(site.transactions(), 128);
+}
+
+TEST_F(Detect, BytesListsEachAnsweringAddressByteInDecimal)
+{
+    const Outcome run = runSerbus({"detect", "--bytes", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "118\n119\n120\n121\n122\n123\n144\n145\n146\n147\n148\n149\n150\n151\n");
+    EXPECT_EQ(site.transactions(), 255);
+    // After an acknowledged read address, one byte read without acknowledge;
+    // its STOP finds the data line already high, so the next start is a
+    // repeated one, as in the panel's scan.
+    EXPECT_NE(site.transcriptText().find("S AR:3B A DR:FF N Sr AW:3C A P"), std::string::npos);
+}
+
+TEST_F(Detect, RefusesAHeldDataLineAndSendsNothing)
+{
+    site.holdDataLow(true);
+    site.clearTranscript();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"detect", "sim"},
+                                                {"-y", "transfer", "sim", "r1@0x3b"}}) {
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "serbus: the data line is held low (try serbus recover)\n");
+        EXPECT_EQ(site.transactions(), 0);
+    }
+}
+
+using Transfer = OnSite;
+
+TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
+{
+    site.setRegisters(0x90, {0x21, 0x05, 0x0F});
+    struct Case {
+        std::vector<std::string> messages;
+        std::string transcript;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"w1@0x3b", "0x10", "r1@0x3b"}, "S AW:3B A DW:10 A Sr AR:3B A DR:10 N P", "0x10\n"},
+        {{"w1@0x48", "0", "r3@0x48", "r1@0x3c"},
+         "S AW:48 A DW:00 A Sr AR:48 A DR:21 A DR:05 A DR:0F N Sr AR:3C A DR:FF N P", "0x21 0x05 0x0f\n0xff\n"},
+        {{"w2@0x48", "1", "0x0c"}, "S AW:48 A DW:01 A DW:0C A P", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        site.clearTranscript();
+        std::vector<std::string> args{"transfer", "-y", "sim"};
+        args.insert(args.end(), c.messages.begin(), c.messages.end());
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(site.transcriptText(), c.transcript);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(site.dataLine() && site.clockLine()) << "the bus is left idle";
+    }
+    EXPECT_EQ(site.latch(0x76), 0x10);
+    EXPECT_EQ(site.registers(0x90)[1], 0x0C);
+}
+
+TEST_F(Transfer, AMissingAcknowledgeEndsTheTransactionAtOnce)
+{
+    site.removeChip(0x78);
+    const Outcome run = runSerbus({"transfer", "-y", "sim", "w1@0x3b", "0x55", "r1@0x3c", "w1@0x3d", "1"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "serbus: no acknowledge from 0x3c (message 2, address)\n");
+    EXPECT_EQ(site.transcriptText(), "S AW:3B A DW:55 A Sr AR:3C N P");
+    EXPECT_EQ(site.latch(0x7A), 0xFF) << "the third message was never sent";
+}
+
+// A chip that stops acknowledging in the middle of a write, scripted: the
+// data line reads high at the idle test, then three acknowledges.
+class ScriptedLines : public serbus::LineAccess {
+public:
+    std::deque<bool> readsLow{false, true, true, true};
+    std::string steps;
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        steps += bit == serbus::ModemControl::dtr ? (set ? "d0 " : "d1 ") : (set ? "c0 " : "c1 ");
+    }
+    std::uint8_t readStatus() override
+    {
+        steps += "s ";
+        const bool low = !readsLow.empty() && readsLow.front();
+        if (!readsLow.empty())
+            readsLow.pop_front();
+        return low ? 0x80 : 0x00;
+    }
+    void wait(std::uint32_t) override { steps += "w "; }
+};
+
+TEST(TransferByte, AMissingAcknowledgeNamesTheByteAndStopsAtOnce)
+{
+    ScriptedLines lines;
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"transfer", "-y", "sim", "w4@0x3b", "1", "2", "3", "4"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "serbus: no acknowledge from 0x3b (message 1, byte 3)\n");
+    // The third byte's acknowledge clock, then STOP: nothing of the fourth.
+    EXPECT_TRUE(lines.steps.ends_with("d1 c1 w s c0 d0 w c1 w d1 w ")) << lines.steps;
+    EXPECT_EQ(std::count(lines.steps.begin(), lines.steps.end(), 's'), 1 + 4);
+}
+
+using Prompt = OnSite;
+
+TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
+{
+    struct Case {
+        std::string answer;
+        int code;
+        bool sent;
+    };
+    const Case cases[] = {{"y\n", 0, true}, {"Y\n", 0, true}, {"yes\n", 0, true}, {"n\n", 2, false},
+                          {"\n", 2, false}, {"", 2, false},     {"sure\n", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        site.clearTranscript();
+        const Outcome run = runSerbus({"transfer", "sim", "w2@0x3b", "0x10", "7", "r1@0x3c"}, c.answer, true);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(run.err.starts_with("serbus: will send on sim, in one transaction:\n"
+                                        "  message 1: write 2 bytes to 0x3b: 0x10 0x07\n"
+                                        "  message 2: read 1 byte from 0x3c\n"
+                                        "Continue? [y/N] "))
+            << run.err;
+        EXPECT_EQ(site.transactions(), c.sent ? 2 : 0);
+        if (!c.sent) {
+            EXPECT_TRUE(run.err.ends_with("serbus: nothing sent\n"));
+        }
+    }
+}
+
+// A chip left sending a byte (the master vanished after its read address)
+// holds the data line low whenever its bit is 0.
+void leaveChipSending(std::uint8_t readAddress)
+{
+    HITROST(1);
+    INIT(com1);
+    START(com1);
+    PISIBYTE(readAddress, com1);
+}
+
+using Recover = OnSite;
+
+TEST_F(Recover, ClocksAChipLeftSendingFreeAndEndsWithAStop)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t readAddress;
+        int pulses;
+    };
+    // The bus-ready INIT's clock takes the first bit; each pulse the next; the
+    // eighth falling edge of the byte lets the line go.
+    const Case cases[] = {{"port chip sending 0x0f", 0x77, 4}, {"crosspoint chip sending 0x00", 0x91, 8}};
+    site.setLatch(0x76, 0x0F);
+    site.setRegisters(0x90, {0x00, 0x00, 0x00});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leaveChipSending(c.readAddress);
+        ASSERT_FALSE(site.dataLine());
+        EXPECT_EQ(runSerbus({"detect", "sim"}).code, 1) << "detect refuses the held line";
+        site.clearTranscript();
+        const Outcome run = runSerbus({"recover", "sim"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "the data line was held low; it reads high after " + std::to_string(c.pulses)
+                               + " clock pulses, and a stop condition ended the transfer\n");
+        EXPECT_TRUE(site.transcriptText().ends_with("P")) << site.transcriptText();
+        EXPECT_TRUE(site.dataLine() && site.clockLine());
+        EXPECT_EQ(runSerbus({"detect", "sim"}).out, siteGrid);
+    }
+}
+
+TEST_F(Recover, ALineHeldLowForGoodFailsAfterNinePulses)
+{
+    site.holdDataLow(true);
+    const Outcome run = runSerbus({"recover", "sim"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("the data line stays low after 9 clock pulses"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a clock line held low cannot be seen from here"), std::string::npos);
+}
+
+using Check = OnSite;
+
+TEST_F(Check, PassesOnTheInterfaceAndFailsOnAHeldLine)
+{
+    Outcome run = runSerbus({"check", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "bus idle, the data line reads high:      ok\n"
+              "DTR pulls the data line low, reads low:  ok\n"
+              "DTR releases the data line, reads high:  ok\n"
+              "clock line (RTS):                        not read back on this interface, not tested\n"
+              "card present (DSR):                      not wired on this interface, not counted\n");
+    EXPECT_EQ(run.err, "serbus: sim: the interface answers: the data line follows DTR\n");
+
+    site.holdDataLow(true);
+    run = runSerbus({"check", "sim"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("bus idle, the data line reads high:      FAIL\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "serbus: sim: a chip holds the data line low (try serbus recover), or DCD is miswired\n");
+}
+
+// DCD shows the data line as it was lag counts of 10 ns ago, as an adapter
+// that reports its modem lines late does; one that does not follow is a
+// port with nothing on it.  Time is the waits of the bus and of WAIT.
+class LateLines : public serbus::LineAccess {
+public:
+    explicit LateLines(std::uint64_t lag, bool follows = true) : lag_(lag), follows_(follows)
+    {
+        now = 0;
+        serbus::replaceWaitWithoutPortForTesting([](std::uint32_t counts) { now += counts; });
+    }
+    ~LateLines() override { serbus::replaceWaitWithoutPortForTesting(nullptr); }
+    LateLines(const LateLines&) = delete;
+    LateLines& operator=(const LateLines&) = delete;
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        if (bit != serbus::ModemControl::dtr || !follows_ || set == pulledLow_)
+            return;
+        wasLow_ = pulledLow_;
+        pulledLow_ = set;
+        changedAt_ = now;
+    }
+    std::uint8_t readStatus() override
+    {
+        const bool low = now - changedAt_ >= lag_ ? pulledLow_ : wasLow_;
+        return low ? 0x80 : 0x00;
+    }
+    void wait(std::uint32_t counts) override { now += counts; }
+
+private:
+    static inline std::uint64_t now = 0;
+    std::uint64_t lag_;
+    bool follows_;
+    bool pulledLow_ = false;
+    bool wasLow_ = false;
+    std::uint64_t changedAt_ = 0;
+};
+
+TEST(CheckVerdict, NamesWhatTheOperatorCanMend)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t lag;
+        bool follows;
+        std::string steps;
+        std::string verdict;
+    };
+    const Case cases[] = {
+        {"follows at once", 0, true, "ok ok ok", "the interface answers: the data line follows DTR"},
+        {"follows within a millisecond", 90000, true, "ok ok ok", "the interface answers"},
+        {"follows after 20 ms", 2000000, true, "ok FAIL (late) FAIL (late)",
+         "the adapter reports line changes late: use a larger --delay"},
+        {"never follows", 0, false, "ok FAIL ok",
+         "the data line does not follow: no interface on this port, the interface has no power (it takes +5 V "
+         "from the unit), or DTR/DCD are not wired"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LateLines lines(c.lag, c.follows);
+        const AttachedPort attached(com1, lines);
+        const Outcome run = runSerbus({"check", "sim"});
+        // The result column of the three step lines.
+        std::string steps;
+        std::istringstream out(run.out);
+        std::string line;
+        for (int i = 0; i < 3 && std::getline(out, line); ++i) {
+            std::string result = line.substr(line.find_last_of(':') + 1);
+            steps += (i ? " " : "") + result.substr(result.find_first_not_of(' '));
+        }
+        EXPECT_EQ(steps, c.steps) << run.out;
+        EXPECT_EQ(run.code, c.steps == "ok ok ok" ? 0 : 1);
+        EXPECT_TRUE(run.err.starts_with("serbus: sim: " + c.verdict)) << run.err;
+    }
+}
+
+// A signal arrives while the bus is busy: raised from inside the port's
+// wait, as it would arrive between two steps.
+class SignalledSite : public serbus::sim::Site {
+public:
+    SignalledSite(int signal, int atWait) : signal_(signal), atWait_(atWait) {}
+    void wait(std::uint32_t counts) override
+    {
+        Site::wait(counts);
+        if (++waits_ == atWait_)
+            std::raise(signal_);
+    }
+
+private:
+    int signal_;
+    int atWait_;
+    int waits_ = 0;
+};
+
+class Signals : public testing::Test {
+protected:
+    Signals() { cli::catchTerminationSignals(); }
+    ~Signals() override
+    {
+        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(s, SIG_DFL);
+    }
+};
+
+TEST_F(Signals, DetectFinishesTheProbeUnderWayAndProbesNoFurther)
+{
+    // The bus ready takes 3 waits, each probe 30: wait 200 falls in the seventh.
+    SignalledSite site(SIGINT, 200);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"detect", "sim"});
+    EXPECT_EQ(run.code, 130);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "serbus: interrupted, the probe under way finished\n");
+    EXPECT_EQ(site.transactions(), 7);
+    EXPECT_TRUE(site.transcriptText().ends_with("S AW:0E N P"));
+    EXPECT_TRUE(site.dataLine() && site.clockLine());
+}
+
+TEST_F(Signals, ATransferIsFinishedWithItsEnding)
+{
+    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        cli::catchTerminationSignals();
+        SignalledSite site(signal, 10);
+        const AttachedPort attached(com1, site);
+        const Outcome run = runSerbus({"-y", "transfer", "sim", "w1@0x3b", "0x42", "r1@0x3b"});
+        EXPECT_EQ(run.code, code);
+        EXPECT_EQ(site.transcriptText(), "S AW:3B A DW:42 A Sr AR:3B A DR:42 N P");
+        EXPECT_EQ(run.out, "0x42\n");
+        EXPECT_TRUE(site.dataLine() && site.clockLine());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// serbus ports: each COM name's device, where it came from and its state,
+// against folders of the test's own; then the adapters.
+
+#include <sstream>
+
+#include "cli_fixture.h"
+#include "com_ports.h"
+#include "port_busy.h"
+#include "scratch_folder.h"
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
+{
+    const ScratchFolder dir;
+    const auto savedPlaces = portbusy::places();
+    portbusy::setPlacesForTesting({{dir.folder("lock")}, dir.folder("proc"), dir.folder("sys")});
+    dir.link("proc/4242/fd/3", "/dev/null");
+    dir.write("proc/4242/comm", "kontra\n");
+    dir.write("sys/zero/type", "0\n");
+    setenv("SERBUS_COM1", "sim", 1);
+    for (int com = 2; com <= 4; ++com)
+        unsetenv(comports::environmentVariable(com).c_str());
+    setenv("XDG_CONFIG_HOME", dir.path("config").c_str(), 1);
+    const std::string user = dir.write("config/serbus/ports.conf", "COM2 = /dev/null  # the mast\nCOM5 = /dev/x\n");
+    const std::string system = dir.write("etc/ports.conf", "COM2 = /dev/ttyUSB5\nCOM3 = /dev/zero\n");
+    setenv("SERBUS_SYSTEM_PORTS_CONF", system.c_str(), 1);
+    comports::forgetConfigurationForTesting();
+    dir.write("dev/ttyUSB0", "");
+    const std::string byId = dir.link("by-id/usb-FTDI_FT232R_A1-if00-port0", dir.path("dev/ttyUSB0"));
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    testing::internal::CaptureStderr();
+    const int code = cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev")});
+    const std::string warnings = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 0);
+    std::istringstream lines(out.str());
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(wordsOf(line));
+    ASSERT_EQ(rows.size(), 8u) << out.str();
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(rows[0], (Words{"COM1", "sim", "environment", "SERBUS_COM1", "free", "(simulated", "site)"}));
+    EXPECT_EQ(rows[1], (Words{"COM2", "/dev/null", "file", user + ":1", "busy:", "pid", "4242", "(kontra)"}));
+    EXPECT_EQ(rows[2], (Words{"COM3", "/dev/zero", "file", system + ":2", "no", "UART", "behind", "this", "port"}));
+    EXPECT_EQ((std::vector<std::string>(rows[3].begin(), rows[3].begin() + 3)),
+              (std::vector<std::string>{"COM4", "/dev/ttyS3", "default"}));
+    EXPECT_EQ(rows[4], std::vector<std::string>{});
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"serial", "adapters:"}));
+    EXPECT_EQ(rows[6], (std::vector<std::string>{byId, "->", dir.path("dev/ttyUSB0")}));
+    EXPECT_EQ(rows[7], (std::vector<std::string>{dir.path("dev/ttyUSB0")}));
+    EXPECT_EQ(warnings, std::string(program_invocation_short_name) + ": warning: " + user
+                            + ":2: unknown name \"COM5\" (COM1 to COM4), ignored\n");
+
+    portbusy::setPlacesForTesting(savedPlaces);
+    comports::forgetConfigurationForTesting();
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The program itself, as a process: what only another process can show.  A
+// pseudo-terminal stands in for the serial device: a device node the test
+// makes itself, which answers no modem ioctls.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "other_process.h"
+#include "scratch_folder.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+// serbus args, stdin from /dev/null; stdout and stderr read through pipes.
+Outcome runProgram(std::vector<std::string> args)
+{
+    args.insert(args.begin(), SERBUS_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    outcome.out = readAll(out[0]);
+    outcome.err = readAll(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        outcome.code = WEXITSTATUS(status);
+    return outcome;
+}
+
+class Pty {
+public:
+    Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            std::abort();
+        path = ptsname(master_);
+    }
+    ~Pty() { close(master_); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    std::string path;
+
+private:
+    int master_;
+};
+
+TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
+{
+    const Pty pty;
+    struct Case {
+        const char* what;
+        bool holderLocks;
+        std::vector<std::string> options;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"busy", false, {}, "in use by pid "},
+        {"forced past the busy test", false, {"--force"}, "not a serial port with modem lines"},
+        {"another serbus holds it", true, {"--force"}, "in use by another serbus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OtherProcess holder([&] {
+            const int fd = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+            if (c.holderLocks)
+                flock(fd, LOCK_EX);
+        });
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"check", pty.path});
+        const Outcome run = runProgram(args);
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("serbus: " + pty.path + ": " + c.refusal), 0u) << run.err;
+        if (!c.holderLocks && c.options.empty()) {
+            EXPECT_NE(run.err.find(std::to_string(holder.pid)), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST(Program, NamesAPortThatCannotBeReached)
+{
+    const ScratchFolder dir;
+    const std::string plain = dir.write("plain", "");
+    struct Case {
+        std::string port;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"COM3", "/nonexistent/serbus-test-com3: no such device"},
+        {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9: no such device"},
+        {plain, plain + ": not a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        const Outcome run = runProgram({"detect", c.port});
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.err, "serbus: " + c.reason + "\n");
+    }
+}
+
+TEST(Program, DetectsTheSimulatedSiteAndSaysItsVersion)
+{
+    const Outcome detect = runProgram({"detect", "sim"});
+    EXPECT_EQ(detect.code, 0) << detect.err;
+    EXPECT_NE(detect.out.find("30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"), std::string::npos);
+    const Outcome version = runProgram({"--version"});
+    EXPECT_EQ(version.out, "serbus " SERBUS_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The configuration file's lines, and every kind of file that is not one.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ports_conf.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using comports::parsePortsConf;
+using comports::PortsConf;
+using comports::readPortsConf;
+
+std::vector<std::string> devices(const PortsConf& conf)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : conf.com)
+        found.push_back(entry ? entry->device + "@" + std::to_string(entry->line) : "-");
+    return found;
+}
+
+TEST(PortsConf, LinesInEveryAllowedForm)
+{
+    const PortsConf conf = parsePortsConf(
+        "# the site's adapters\n"
+        "\n"
+        "COM1=/dev/ttyUSB0\n"
+        "  com2   =   /dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0   # the mast\n"
+        "\tCOM3 = sim\t\r\n"
+        "COM4 = /dev/ttyACM0#no blank before the comment",
+        "ports.conf");
+    EXPECT_EQ(devices(conf), (std::vector<std::string>{"/dev/ttyUSB0@3",
+                                                        "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0@4",
+                                                        "sim@5", "/dev/ttyACM0@6"}));
+    EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
+}
+
+TEST(PortsConf, EachMalformedLineIsOneWarningAndTheRestStillApplies)
+{
+    struct Case {
+        std::string line;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"COM5 = /dev/ttyUSB0", "unknown name \"COM5\" (COM1 to COM4), ignored"},
+        {"LPT1 = /dev/lp0", "unknown name \"LPT1\" (COM1 to COM4), ignored"},
+        {"= /dev/ttyUSB0", "unknown name \"\" (COM1 to COM4), ignored"},
+        {"COM2 =", "COM2 has no device, ignored"},
+        {"COM2 = # none", "COM2 has no device, ignored"},
+        {"COM2 /dev/ttyUSB0", "expected \"COMn = DEVICE\", ignored"},
+        {"COM2 = /dev/ttyUSB0 /dev/ttyUSB1", "junk after the device \"/dev/ttyUSB0 /dev/ttyUSB1\", ignored"},
+        {"COM2 = a = b", "junk after the device \"a = b\", ignored"},
+        {"COM2 = ttyUSB0", "the device must be an absolute path or sim, not \"ttyUSB0\", ignored"},
+        {"COM2 = $(reboot)", "the device must be an absolute path or sim, not \"$(reboot)\", ignored"},
+        {std::string("COM2 = /dev/tty\0USB0", 19), "not a line of text, ignored"},
+        {"COM2 = /dev/" + std::string(5000, 'x'), "line longer than 4096 characters, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        const PortsConf conf = parsePortsConf("COM1 = /dev/ttyUSB1\n" + c.line + "\nCOM3 = sim\n", "/etc/x.conf");
+        EXPECT_EQ(devices(conf), (std::vector<std::string>{"/dev/ttyUSB1@1", "-", "sim@3", "-"}));
+        EXPECT_EQ(conf.warnings, std::vector<std::string>{"/etc/x.conf:2: " + c.warning});
+    }
+}
+
+TEST(PortsConf, ANameGivenTwiceTakesTheLaterLineWithAWarning)
+{
+    const PortsConf conf = parsePortsConf("COM2 = /dev/ttyUSB0\nCOM2 = /dev/ttyUSB1\n", "p");
+    EXPECT_EQ(devices(conf)[1], "/dev/ttyUSB1@2");
+    EXPECT_EQ(conf.warnings, std::vector<std::string>{"p:2: COM2 again: this line replaces line 1"});
+}
+
+TEST(PortsConf, ABinaryFileGivesTenWarningsAndACount)
+{
+    std::string text = "COM1 = sim\n";
+    for (int i = 0; i < 500; ++i)
+        text += std::string("\x01\x7f\xfe\n", 4);
+    const PortsConf conf = parsePortsConf(text, "p");
+    EXPECT_EQ(devices(conf)[0], "sim@1");
+    ASSERT_EQ(conf.warnings.size(), 11u);
+    EXPECT_EQ(conf.warnings[0], "p:2: not a line of text, ignored");
+    EXPECT_EQ(conf.warnings[10], "p: 490 more faulty lines ignored");
+}
+
+class PortsConfFile : public testing::Test {
+protected:
+    ScratchFolder dir;
+};
+
+TEST_F(PortsConfFile, AnAbsentFileIsNoFault)
+{
+    for (const std::string& path : {dir.path("none.conf"), dir.write("plain", "") + "/below"}) {
+        const PortsConf conf = readPortsConf(path);
+        EXPECT_EQ(devices(conf), (std::vector<std::string>{"-", "-", "-", "-"}));
+        EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
+    }
+}
+
+TEST_F(PortsConfFile, WhatIsNoFileIsAWarningAndNeverBlocks)
+{
+    const std::string fifo = dir.path("fifo.conf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dir.link("loop-a", dir.path("loop-b"));
+    dir.link("loop-b", dir.path("loop-a"));
+    struct Case {
+        std::string path;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {fifo, fifo + ": is not a regular file, not read"},
+        {dir.folder("folder.conf"), dir.path("folder.conf") + ": is a folder, not a file"},
+        {"/dev/zero", "/dev/zero: is not a regular file, not read"},
+        {dir.path("loop-a"), dir.path("loop-a") + ": cannot be read: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(readPortsConf(c.path).warnings, std::vector<std::string>{c.warning});
+    }
+}
+
+TEST_F(PortsConfFile, AnUnreadableFileIsAWarning)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string file = dir.write("secret.conf", "COM1 = sim\n");
+    chmod(file.c_str(), 0);
+    EXPECT_EQ(readPortsConf(file).warnings, std::vector<std::string>{file + ": cannot be read: Permission denied"});
+}
+
+TEST_F(PortsConfFile, AHugeFileIsReadOnlyToItsFirstMebibyte)
+{
+    std::string text = "COM1 = sim\n";
+    while (text.size() < (3u << 20))
+        text += "# padding padding padding padding padding padding padding padding\n";
+    const std::string file = dir.write("huge.conf", text + "COM2 = sim\n");
+    const PortsConf conf = readPortsConf(file);
+    EXPECT_EQ(devices(conf), (std::vector<std::string>{"sim@1", "-", "-", "-"}));
+    EXPECT_EQ(conf.warnings, std::vector<std::string>{file + ": larger than 1 MiB: only its first lines are read"});
+}
+
+}  // namespace
