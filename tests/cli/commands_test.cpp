@@ -6,6 +6,7 @@
 
 #include "cli_fixture.h"
 #include "interruption.h"
+#include "platform/spin_wait.h"
 #include "serbus.h"
 
 namespace {
