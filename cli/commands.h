@@ -16,6 +16,10 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters = {
 int runCheck(const Port& port, const Invocation& invocation, const Console& console);
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
+
+// A transfer without -y: what will be sent, on stderr, and the question;
+// true when the operator answers y.  Asked before the bus is touched.
+bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
 
 // i2cdetect's grid of the 7-bit addresses first..last.

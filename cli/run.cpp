@@ -21,6 +21,8 @@ int runOnPort(const Invocation& invocation, const Console& console)
     PortClaim claim;
     if (const int refused = claim.take(port, invocation.force, console.err))
         return refused;
+    if (invocation.command == Command::transfer && !invocation.yes && !operatorConfirms(port, invocation, console))
+        return interruption() ? interruptedExitCode() : exit_code::usage;
     if (interruption())
         return interruptedExitCode();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;

@@ -118,19 +118,18 @@ private:
 
 }  // namespace
 
+bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
+{
+    describe(port, invocation, console.err);
+    if (confirmed(console))
+        return true;
+    if (!interruption())
+        console.err << "serbus: nothing sent\n";
+    return false;
+}
+
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console)
 {
-    if (!invocation.yes) {
-        describe(port, invocation, console.err);
-        if (!confirmed(console)) {
-            if (interruption())
-                return interruptedExitCode();
-            console.err << "serbus: nothing sent\n";
-            return exit_code::usage;
-        }
-    }
-    if (interruption())
-        return interruptedExitCode();
     std::vector<std::vector<std::uint8_t>> reads;
     const auto failure = Transaction(port.base, invocation.delay).send(invocation.messages, reads);
     if (failure) {

@@ -163,6 +163,7 @@ TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         site.clearTranscript();
+        const auto lineChangesBefore = site.counts().controlUpdates;
         const Outcome run = runSerbus({"transfer", "sim", "w2@0x3b", "0x10", "7", "r1@0x3c"}, c.answer, true);
         EXPECT_EQ(run.code, c.code);
         EXPECT_TRUE(run.err.starts_with("serbus: will send on sim, in one transaction:\n"
@@ -173,6 +174,7 @@ TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
         EXPECT_EQ(site.transactions(), c.sent ? 2 : 0);
         if (!c.sent) {
             EXPECT_TRUE(run.err.ends_with("serbus: nothing sent\n"));
+            EXPECT_EQ(site.counts().controlUpdates, lineChangesBefore) << "declined, yet a line changed";
         }
     }
 }
