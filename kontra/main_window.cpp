@@ -280,6 +280,14 @@ void TForm1::logLine(const QString& line)
     item->setSizeHint(QSize(0, logLineHeight));
 }
 
+// An emptied log shows its first line again.  Qt keeps the scroll position
+// of a list emptied and refilled before it lays itself out again.
+void TForm1::emptyLog()
+{
+    ListBox1->clear();
+    ListBox1->scrollToTop();
+}
+
 void TForm1::prepareBus()
 {
     INIT(port_.base);

@@ -180,6 +180,7 @@ private:
     std::uint16_t busDelay() const;
     void showMessage(const QString& text);
     void logLine(const QString& line);
+    void emptyLog();
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
     // START, the address, the data bytes only when the address is

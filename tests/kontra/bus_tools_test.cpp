@@ -183,6 +183,42 @@ TEST_F(BusTools, ReadsLogTheByteWithTheirMarks)
     EXPECT_TRUE(site.transcriptText().ends_with("AR:48 A DR:0C A DR:00 N"));
 }
 
+// The log shows about five lines; one scrolled down and then emptied shows
+// its new lines from the first.
+TEST_F(BusTools, AnEmptiedLogShowsItsFirstLineAgain)
+{
+    struct Case {
+        const char* how;
+        QPushButton* TForm1::*button;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"Find IC's", &TForm1::Button5, "118"},
+        {"CLS", &TForm1::Button18, "START"},
+    };
+    form.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int i = 0; i < 40; ++i)
+            form.Button8Click();
+        form.ListBox1->scrollToBottom();
+        QApplication::processEvents();
+
+        // Emptied and refilled before the list lays itself out again, as
+        // the relay-board and crosspoint updates do with clear bus window.
+        QTest::mouseClick(form.*c.button, Qt::LeftButton);
+        if (c.button == &TForm1::Button18)
+            for (int i = 0; i < 40; ++i)
+                form.Button8Click();
+        QApplication::processEvents();
+
+        QListWidgetItem* top = form.ListBox1->itemAt(0, 0);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->text().toStdString(), c.firstLine);
+        EXPECT_EQ(form.ListBox1->row(top), 0);
+    }
+}
+
 TEST_F(BusTools, ClearBusWindowEmptiesLogGaugeAndByteBox)
 {
     form.Button5Click();
