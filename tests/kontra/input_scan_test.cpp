@@ -160,6 +160,37 @@ TEST_F(Scan, RunningLocksExactlyTheThirtySixControls)
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }
 
+namespace {
+
+// Pixels of the control's picture in the red of "Init XMAT".
+int redPixels(QWidget* control)
+{
+    const QImage picture = control->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            count += c.red() >= 200 && c.green() <= 80 && c.blue() <= 80;
+        }
+    return count;
+}
+
+}  // namespace
+
+// A locked control that kept its colour would look usable and do nothing.
+TEST_F(Scan, LockedControlsGreyTheirCaptions)
+{
+    form.show();
+    EXPECT_GT(redPixels(form.Button12), 0);
+    start();
+    for (const QString& name : lockedNames) {
+        auto* control = form.findChild<QWidget*>(name);
+        EXPECT_EQ(redPixels(control), 0) << name.toStdString();
+    }
+    QTest::mouseClick(form.Button13, Qt::LeftButton);
+    EXPECT_GT(redPixels(form.Button12), 0);
+}
+
 TEST_F(Scan, StartRoutingStepsThroughAllInputs)
 {
     start();
