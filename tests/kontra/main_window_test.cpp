@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include "widgets/press_button.h"
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,32 @@ TEST_F(MainWindow, EveryRealChangeOfTheMessageRestartsItsCountdown)
 
     QTest::keyClick(form.Edit1, Qt::Key_A);
     EXPECT_TRUE(form.Timer2->isActive());
+}
+
+// The delay box steps by its arrows and arrow keys, the scan-time box by its
+// arrows only; a wheel turn over either, focused or not, changes nothing.
+TEST_F(MainWindow, AWheelTurnOverTheSpinBoxesChangesNothing)
+{
+    form.show();
+    for (SpinEdit* box : {form.SpinEdit2, form.OVLYpage}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QSignalSpy changes(box, &SpinEdit::changed);
+        const int value = box->value();
+        for (bool focused : {false, true}) {
+            if (focused)
+                box->setFocus();
+            // Over the box's text too it is the box that gets the turn: Qt
+            // passes it on from the text, which takes none.
+            for (int delta : {120, -120, 120 * 3}) {
+                const QPointF at = box->rect().center();
+                QWheelEvent wheel(at, box->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+            }
+        }
+        EXPECT_EQ(box->value(), value);
+        EXPECT_EQ(changes.count(), 0);
+    }
 }
 
 TEST_F(MainWindow, PickingAPortTestsItAndSwitchesTheBus)
