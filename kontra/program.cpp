@@ -2,9 +2,49 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dialogs/secondary_windows.h"
 #include "main_window.h"
+#include "termination_signals.h"
+
+namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt gives up with a fatal message when no window platform starts; by far
+// the most common cause is a display that is not there.
+void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        qtMessages(type, context, text);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        std::fputs("kontra: no display to open the window on: DISPLAY is not set.\n", stderr);
+    else
+        std::fprintf(stderr,
+                     "kontra: cannot open the window on the display \"%s\" (DISPLAY): no X server answers\n"
+                     "there, or this user may not use it.\n",
+                     display.constData());
+    std::fputs("KONTRA needs a desktop: start it on the site PC's desktop, or from another computer\n"
+               "over ssh with X forwarding:  ssh -X operator@site-pc kontra\n",
+               stderr);
+    std::_Exit(1);
+}
+
+// The main window while its event loop runs.
+TForm1* running = nullptr;
+
+void endCameraCommandsAtExit()
+{
+    if (running)
+        running->endCameraCommandsOnBus();
+}
+
+}  // namespace
 
 int runProgram(int argc, char** argv, const std::function<void(TForm1&)>& beforeShow)
 {
@@ -14,16 +54,35 @@ int runProgram(int argc, char** argv, const std::function<void(TForm1&)>& before
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("MOKA v1.00   XMAT & RBNK tools"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kontra.svg")));
+    WindowsEnd end;
+    {
+        qtMessages = qInstallMessageHandler(whileStarting);
+        QApplication app(argc, argv);
+        qInstallMessageHandler(qtMessages);
+        QApplication::setApplicationName(QStringLiteral("MOKA v1.00   XMAT & RBNK tools"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kontra.svg")));
+        end = runWindows(beforeShow);
+    }
+    if (end.signal != 0)
+        endBySignal(end.signal);
+    return end.exitCode;
+}
 
+WindowsEnd runWindows(const std::function<void(TForm1&)>& beforeShow)
+{
+    TerminationSignals termination;
     TForm1 form;
+    QObject::connect(&termination, &TerminationSignals::arrived, &form, &TForm1::Button1Click);
     createSecondaryWindows();
+
+    [[maybe_unused]] static const int atExit = std::atexit(endCameraCommandsAtExit);
+    running = &form;
     if (beforeShow)
         beforeShow(form);
     form.show();
     const int exitCode = QApplication::exec();
+    running = nullptr;
+
     destroySecondaryWindows();
-    return exitCode;
+    return {exitCode, termination.caught()};
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "port_busy.h"
+#include "ports.h"
 #include "site_fixture.h"
 #include "widgets/plain_edit.h"
 #include "widgets/radio_group.h"
@@ -207,6 +209,31 @@ TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
     EXPECT_EQ(form.busPort().base, 0x3E8);
     EXPECT_EQ(form.busPort().name, "COM3");
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
+}
+
+// Hold "U" with the mouse and press Down on the port group: the command
+// ends on the board that got it, not on the new port's.
+TEST_F(MainWindow, AHeldCameraCommandEndsOnTheOldPortBeforeThePortChanges)
+{
+    OwnBusyFolders folders;
+    serbus::sim::Site com3;
+    serbus::attachPortForTesting(0x3E8, &com3);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.RadioGroup2->item(1)->setFocus();
+    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(site.latch(0x7A), 0x02);
+
+    QTest::keyClick(form.RadioGroup2->item(1), Qt::Key_Down);
+    EXPECT_EQ(form.busPort().base, 0x3E8);
+    EXPECT_EQ(site.latch(0x7A), 0x00);
+    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+
+    QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(com3.transactions(), 0);
+    serbus::attachPortForTesting(0x3E8, nullptr);
 }
 
 TEST_F(MainWindow, PickingTheSelectedPortAgainTestsNothing)
