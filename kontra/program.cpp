@@ -5,30 +5,43 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "command_line.h"
 #include "dialogs/secondary_windows.h"
 #include "main_window.h"
 #include "termination_signals.h"
 
 namespace {
 
+// What the window system is started with: the platform when the operator
+// chose one, and the display.
+struct Start {
+    QByteArray platform;
+    QByteArray display;
+};
+
+Start starting;
 QtMessageHandler qtMessages = nullptr;
 
-// Qt gives up with a fatal message when no window platform starts; by far
-// the most common cause is a display that is not there.
+// Qt gives up with a fatal message when the window platform cannot start;
+// on X11, the platform the program chooses, that is a display that is not
+// there.
 void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
         qtMessages(type, context, text);
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
+    const bool onX11 = starting.platform.isEmpty() || starting.platform.split(':').first() == "xcb";
+    if (!onX11)
+        std::fprintf(stderr, "kontra: the window platform \"%s\" cannot start; Qt says why above.\n",
+                     starting.platform.constData());
+    else if (starting.display.isEmpty())
         std::fputs("kontra: no display to open the window on: DISPLAY is not set.\n", stderr);
     else
         std::fprintf(stderr,
-                     "kontra: cannot open the window on the display \"%s\" (DISPLAY): no X server answers\n"
-                     "there, or this user may not use it.\n",
-                     display.constData());
+                     "kontra: cannot open the window on the display \"%s\": no X server answers there,\n"
+                     "or this user may not use it.\n",
+                     starting.display.constData());
     std::fputs("KONTRA needs a desktop: start it on the site PC's desktop, or from another computer\n"
                "over ssh with X forwarding:  ssh -X operator@site-pc kontra\n",
                stderr);
@@ -48,10 +61,16 @@ void endCameraCommandsAtExit()
 
 int runProgram(int argc, char** argv, const std::function<void(TForm1&)>& beforeShow)
 {
+    starting.platform = qtOptionValue(argc, argv, "platform").toLocal8Bit();
+    if (starting.platform.isEmpty())
+        starting.platform = qgetenv("QT_QPA_PLATFORM");
+    starting.display = qtOptionValue(argc, argv, "display").toLocal8Bit();
+    if (starting.display.isEmpty())
+        starting.display = qgetenv("DISPLAY");
     // Placing windows (the main window at the top left, a secondary window
     // reopening where it was) needs X11; on a Wayland desktop that is
     // XWayland, unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (starting.platform.isEmpty() && !starting.display.isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     WindowsEnd end;

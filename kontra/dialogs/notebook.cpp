@@ -29,6 +29,8 @@ QWidget* Notebook::page(int index) const
 void Notebook::resizeEvent(QResizeEvent* event)
 {
     QTabWidget::resizeEvent(event);
-    pages_->setGeometry(QRect(pageOrigin, size() - QSize(2 * pageOrigin.x(), pageOrigin.y() + pageOrigin.x())));
+    // As far from the right and bottom edges as from the left one.
+    const QSize margins(2 * pageOrigin.x(), pageOrigin.y() + pageOrigin.x());
+    pages_->setGeometry(QRect(pageOrigin, size() - margins));
     pages_->raise();
 }
