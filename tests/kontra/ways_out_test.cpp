@@ -15,6 +15,7 @@
 #include "program.h"
 #include "site_fixture.h"
 #include "termination_signals.h"
+#include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/spin_edit.h"
 
@@ -81,6 +82,28 @@ TEST(TerminationSignal, EndsAHeldCameraCommandAndThenTheRunAsQuitDoes)
         EXPECT_EQ(end.signal, signal);
         EXPECT_EQ(end.exitCode, 0);
     }
+}
+
+// The out-of-range box runs an event loop of its own, which the signal's way
+// out must end as well.
+TEST(TerminationSignal, EndsTheRunWhileAModalBoxIsOpen)
+{
+    OnSite bus;
+    const WindowsEnd end = runWindowsAnd([](TForm1& form) {
+        QTimer::singleShot(10000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+        auto* whenOpen = new QTimer(&form);
+        QObject::connect(whenOpen, &QTimer::timeout, [whenOpen] {
+            if (QApplication::activeModalWidget()) {
+                whenOpen->stop();
+                raise(SIGTERM);
+            }
+        });
+        whenOpen->start(10);
+        form.Edit3->setText("999");
+        form.Button17Click();
+    });
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
