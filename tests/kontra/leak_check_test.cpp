@@ -1,38 +1,29 @@
 // The sanitizer build's leak check: it passes over the system's D-Bus
-// library and over nothing else.
+// library and over nothing else.  Each check runs in a fresh process of its
+// own, as at the program's end: in the middle of a longer run, fonts that
+// earlier tests loaded hold memory that a check would count.
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 
-#include <cstdint>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sanitizer/lsan_interface.h>
+#include <sys/wait.h>
 
 namespace {
-
-// A pointer the leak check cannot see, so that what it points to counts as
-// leaked until the pointer is shown again.
-class Hidden {
-public:
-    explicit Hidden(void* p) : bits_(reinterpret_cast<std::uintptr_t>(p) ^ mask) {}
-    void* shown() const { return reinterpret_cast<void*>(bits_ ^ mask); }
-
-private:
-    static constexpr std::uintptr_t mask = 0x5A5A5A5A5A5A5A5Au;
-    std::uintptr_t bits_;
-};
 
 // As large as the block that D-Bus keeps.
 struct Block {
     char bytes[1032];
 };
 
-[[gnu::noinline]] Hidden leakABlock()
+[[gnu::noinline]] void leakABlock()
 {
-    return Hidden(new Block);
+    static_cast<void>(new Block);
 }
 
-// The stack below the caller may still hold a copy of a hidden pointer, in
+// The stack below the caller may still hold a copy of the lost pointer, in
 // slots that the leak check's own frames leave unwritten.
 [[gnu::noinline]] void wipeStack()
 {
@@ -41,33 +32,51 @@ struct Block {
         c = 0;
 }
 
-}  // namespace
-
-TEST(LeakCheck, FindsALeakOfOurs)
+// The check as at the end of a run: a leak ends the process with an error.
+[[noreturn]] void checkAndExit()
 {
-    ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0);
-    const Hidden block = leakABlock();
     wipeStack();
-    EXPECT_NE(__lsan_do_recoverable_leak_check(), 0);
-    delete static_cast<Block*>(block.shown());
+    __lsan_do_leak_check();
+    std::_Exit(0);
 }
 
-TEST(LeakCheck, PassesOverMemoryThatDBusKeeps)
+[[noreturn]] void leakOfOurs()
+{
+    leakABlock();
+    checkAndExit();
+}
+
+// A message allocated inside the library, as its own blocks, and dropped.
+[[noreturn]] void memoryThatDBusKeeps(void* dbus)
+{
+    using NewSignal = void* (*)(const char* path, const char* interface, const char* name);
+    auto* newSignal = reinterpret_cast<NewSignal>(dlsym(dbus, "dbus_message_new_signal"));
+    if (!newSignal)
+        std::_Exit(3);
+    static_cast<void>(newSignal("/site", "site.kontra", "Kept"));
+    checkAndExit();
+}
+
+bool failed(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+}  // namespace
+
+TEST(LeakCheckDeathTest, FailsOnALeakOfOurs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(leakOfOurs(), failed, "Direct leak of 1032 byte");
+}
+
+TEST(LeakCheckDeathTest, PassesOverMemoryThatDBusKeeps)
 {
     void* dbus = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
     if (!dbus)
         GTEST_SKIP() << "no D-Bus library on this machine";
-    // A message allocated inside the library, as its own blocks.
-    using NewSignal = void* (*)(const char* path, const char* interface, const char* name);
-    auto* newSignal = reinterpret_cast<NewSignal>(dlsym(dbus, "dbus_message_new_signal"));
-    auto* unref = reinterpret_cast<void (*)(void*)>(dlsym(dbus, "dbus_message_unref"));
-    ASSERT_TRUE(newSignal && unref);
-
-    ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0);
-    const Hidden kept(newSignal("/site", "site.kontra", "Kept"));
-    wipeStack();
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
-    unref(kept.shown());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(memoryThatDBusKeeps(dbus), testing::ExitedWithCode(0), "");
     dlclose(dbus);
 }
 
