@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -144,7 +143,7 @@ void TForm1::Button7Click()
 void TForm1::Button5Click()
 {
     INIT(port_.base);
-    ListBox1->clear();
+    emptyLog();
     HITROST(busDelay());
     Gauge1->setProgress(0);
     for (int address = 0; address <= lastAddressByte; ++address) {
@@ -161,7 +160,7 @@ void TForm1::Button5Click()
 
 void TForm1::Button18Click()
 {
-    ListBox1->clear();
+    emptyLog();
     Gauge1->setProgress(0);
     Edit3->setText(QStringLiteral("0"));
 }

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
 
@@ -136,7 +135,11 @@ void TForm1::createCrosspoint()
     large.setPixelSize(14);
     large.setBold(true);
     Button12->setFont(large);
-    Button12->setStyleSheet(QStringLiteral("color: red"));
+    // Red while it can be used; locked, it greys as every other control does.
+    QPalette red = Button12->palette();
+    red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    Button12->setPalette(red);
 }
 
 // The crosspoint update: the links first, then the image to all four chips.

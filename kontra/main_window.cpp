@@ -188,6 +188,9 @@ void TForm1::FormCreate()
 
 void TForm1::RadioGroup2Click()
 {
+    // A command held across the change (the arrow keys move the port group
+    // while the mouse holds a camera button) ends on the board it started on.
+    endCameraCommands();
     const int com = RadioGroup2->itemIndex() + 1;
     port_ = {comports::baseForCom(com), QStringLiteral("COM%1").arg(com)};
     if (portbusy::isBusy(comports::deviceForCom(com)))
@@ -210,12 +213,13 @@ void TForm1::Timer2Timer()
 }
 
 // Nothing is written on the way out, but for a camera command held at that
-// moment (Alt+Q with a camera button pressed): it ends first, as a release
-// would, or the camera would go on moving after the program.
+// moment (Alt+Q with a camera button pressed, or a termination signal): it
+// ends first, as a release would, or the camera would go on moving after the
+// program.  The scan stops first, so that no step runs before the loop ends.
 void TForm1::endProgram()
 {
-    for (PressButton* camera : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
-        camera->release();
+    Timer1->stop();
+    endCameraCommands();
     QCoreApplication::quit();
 }
 
@@ -278,6 +282,14 @@ void TForm1::logLine(const QString& line)
 {
     auto* item = new QListWidgetItem(line, ListBox1);
     item->setSizeHint(QSize(0, logLineHeight));
+}
+
+// An emptied log shows its first line again.  Qt keeps the scroll position
+// of a list emptied and refilled before it lays itself out again.
+void TForm1::emptyLog()
+{
+    ListBox1->clear();
+    ListBox1->scrollToTop();
 }
 
 void TForm1::prepareBus()

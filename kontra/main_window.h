@@ -90,6 +90,10 @@ public:
     const CameraFlags& cameraFlags() const { return camera_; }
     // The controls that the automatic scan locks.
     QList<QWidget*> scanLockedControls() const;
+    // Every held camera command ends as its button's release ends it.
+    void endCameraCommands();
+    // The same on the board alone, for an exit that leaves no time to draw.
+    void endCameraCommandsOnBus();
 
     // Window and port selection.
     void FormCreate();
@@ -180,11 +184,14 @@ private:
     std::uint16_t busDelay() const;
     void showMessage(const QString& text);
     void logLine(const QString& line);
+    void emptyLog();
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
     // START, the address, the data bytes only when the address is
     // acknowledged (their acknowledges not looked at), STOP.
     bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
+    // The relay image to the board's three chips; whether each answered.
+    std::array<bool, 3> writeRelayBoard(const RelayImage& image);
 
     RelayBoxes relayBoxes() const;
     std::array<RadioGroup*, 4> outputColumns() const;

@@ -129,10 +129,19 @@ void TForm1::Button14Click()
     const RelayImage image = relayImage(relayBoxes(), camera_);
     for (std::uint8_t byte : image)
         logLine(QString::number(byte));
-    prepareBus();
-    for (std::size_t i = 0; i < image.size(); ++i)
-        if (!writeChip(boardChips[i].address, {image[i]}))
+    const std::array<bool, 3> answered = writeRelayBoard(image);
+    for (std::size_t i = 0; i < answered.size(); ++i)
+        if (!answered[i])
             showMessage(QString::fromLatin1(boardChips[i].missing));
+}
+
+std::array<bool, 3> TForm1::writeRelayBoard(const RelayImage& image)
+{
+    prepareBus();
+    std::array<bool, 3> answered{};
+    for (std::size_t i = 0; i < image.size(); ++i)
+        answered[i] = writeChip(boardChips[i].address, {image[i]});
+    return answered;
 }
 
 void TForm1::CheckBox11Click() { Button14Click(); }
@@ -177,6 +186,23 @@ void TForm1::cameraCommand(const QString& text, bool CameraFlags::*flag, bool on
     Label7->adjustSize();
     camera_.*flag = on;
     Button14Click();
+}
+
+void TForm1::endCameraCommands()
+{
+    for (PressButton* camera : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
+        camera->release();
+}
+
+// When Qt ends the program with exit() (its X connection broken), the
+// windows can no longer be drawn, but the board can still be written: the
+// bus traffic of the release, without the window's part.
+void TForm1::endCameraCommandsOnBus()
+{
+    if (camera_ == CameraFlags{})
+        return;
+    camera_ = CameraFlags{};
+    writeRelayBoard(relayImage(relayBoxes(), camera_));
 }
 
 void TForm1::xx() { cameraCommand(QStringLiteral("   UP"), &CameraFlags::up, true); }

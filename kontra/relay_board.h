@@ -15,6 +15,7 @@ struct RelayBoxes {
 struct CameraFlags {
     bool up = false, down = false, left = false, right = false;
     bool zoomIn = false, zoomOut = false;
+    bool operator==(const CameraFlags&) const = default;
 };
 
 // The bytes for the three port chips IC-1 (0x76), IC-2 (0x78), IC-3 (0x7A).

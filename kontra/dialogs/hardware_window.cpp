@@ -1,8 +1,8 @@
 #include "hardware_window.h"
 
 #include <QPushButton>
-#include <QTabWidget>
 
+#include "notebook.h"
 #include "picture_frame.h"
 #include "placed.h"
 
@@ -10,11 +10,9 @@ TTabbedNotebookDlg::TTabbedNotebookDlg() : InfoWindow(QStringLiteral(" MOKA  har
 {
     setObjectName(QStringLiteral("TabbedNotebookDlg"));
 
-    Hardware = placed<QTabWidget>("Hardware", {0, 0, 541, 424}, this);
-    auto* interfacePage = new QWidget;
-    auto* wiringPage = new QWidget;
-    Hardware->addTab(interfacePage, QStringLiteral("I2C interface"));
-    Hardware->addTab(wiringPage, QStringLiteral("Conn. XMAT + RBNK to PC"));
+    Hardware = placed<Notebook>("Hardware", {0, 0, 541, 424}, this);
+    QWidget* interfacePage = Hardware->addPage(QStringLiteral("I2C interface"));
+    QWidget* wiringPage = Hardware->addPage(QStringLiteral("Conn. XMAT + RBNK to PC"));
 
     Image1 = placed<PictureFrame>("Image1", {8, 16, 513, 361}, interfacePage,
                                   QStringLiteral(":/assets/interface.svg"), Qt::AlignCenter);

@@ -1,7 +1,7 @@
 #pragma once
 #include "info_window.h"
 
-class QTabWidget;
+class Notebook;
 class PictureFrame;
 
 // The hardware window: the serial-port bus interface and the wiring of the
@@ -11,7 +11,7 @@ class TTabbedNotebookDlg : public InfoWindow {
 public:
     TTabbedNotebookDlg();
 
-    QTabWidget* Hardware;
+    Notebook* Hardware;
     PictureFrame* Image1;  // interface schematic
     PictureFrame* Image2;  // wiring of XMAT and RBNK
     QPushButton* OKBtn;

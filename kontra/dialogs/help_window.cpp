@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 
+#include "notebook.h"
 #include "placed.h"
 
 namespace {
@@ -37,11 +37,9 @@ TTabbedNotebookDlg1::TTabbedNotebookDlg1() : InfoWindow(QStringLiteral("OVLY v1.
 {
     setObjectName(QStringLiteral("TabbedNotebookDlg1"));
 
-    TabbedNotebook1 = placed<QTabWidget>("TabbedNotebook1", {0, 0, 612, 401}, this);
-    auto* slovenian = new QWidget;
-    auto* english = new QWidget;
-    TabbedNotebook1->addTab(slovenian, QStringLiteral("Slovenian"));
-    TabbedNotebook1->addTab(english, QStringLiteral("English"));
+    TabbedNotebook1 = placed<Notebook>("TabbedNotebook1", {0, 0, 612, 401}, this);
+    QWidget* slovenian = TabbedNotebook1->addPage(QStringLiteral("Slovenian"));
+    QWidget* english = TabbedNotebook1->addPage(QStringLiteral("English"));
     Memo1 = guideText("Memo1", QStringLiteral(":/assets/help_sl.txt"), slovenian);
     Memo2 = guideText("Memo2", QStringLiteral(":/assets/help_en.txt"), english);
 

@@ -2,7 +2,7 @@
 #include "info_window.h"
 
 class QPlainTextEdit;
-class QTabWidget;
+class Notebook;
 
 // The help window: the operator's guide in Slovenian and in English.
 class TTabbedNotebookDlg1 : public InfoWindow {
@@ -10,7 +10,7 @@ class TTabbedNotebookDlg1 : public InfoWindow {
 public:
     TTabbedNotebookDlg1();
 
-    QTabWidget* TabbedNotebook1;
+    Notebook* TabbedNotebook1;
     QPlainTextEdit* Memo1;  // Slovenian
     QPlainTextEdit* Memo2;  // English
     QPushButton* OKBtn;

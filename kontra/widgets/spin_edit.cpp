@@ -93,6 +93,13 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
+// A wheel turned while the pointer merely crosses the box would change the
+// bus delay, or restart a running scan.
+void SpinEdit::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractSpinBox::focusOutEvent(event);

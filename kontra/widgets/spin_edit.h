@@ -2,7 +2,7 @@
 #include <QAbstractSpinBox>
 
 // A whole-number box with arrows.  The arrows (buttons or keys) step by the
-// increment and stop at the bounds.  A typed text that is not a whole number
+// increment and stop at the bounds; the mouse wheel steps nothing.  A typed text that is not a whole number
 // reads as the minimum; a typed value out of range reads as the nearer bound
 // and is pulled there when the box loses the focus.  changed() is raised when
 // the value really changes.
@@ -26,6 +26,7 @@ signals:
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bus_tools.h"
 #include "site_fixture.h"
@@ -86,6 +89,36 @@ TEST_F(BusTools, AddressScanFindsChipsAfterOneThatHoldsTheLineLow)
     EXPECT_EQ(logLines(form).last(), "151");
 }
 
+// Every byte 0 to 254, read/write bit included, one transaction each; the
+// opening idle still runs at the delay in force before the scan.
+TEST_F(BusTools, AddressScanProbesEveryByteButTheLastOnce)
+{
+    form.Button8Click();  // leaves the delay at 20000
+    form.SpinEdit2->setValue(501);
+    site.clearTranscript();
+    const auto before = site.counts();
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    std::vector<std::string> probes;
+    for (const std::string& token : site.transcript())
+        if (token.starts_with("AW:") || token.starts_with("AR:"))
+            probes.push_back(token);
+    std::vector<std::string> expected;
+    char token[8];
+    for (int address = 0; address <= 254; ++address) {
+        std::snprintf(token, sizeof token, "A%c:%02X", address & 1 ? 'R' : 'W', address >> 1);
+        expected.push_back(token);
+    }
+    EXPECT_EQ(probes, expected);
+    EXPECT_EQ(site.transactions(), 255);
+    EXPECT_EQ(site.transcript().back(), "P");
+
+    // The idle is two waits (clock high, then the data line released).
+    const auto now = site.counts();
+    EXPECT_EQ(now.waitCounts - before.waitCounts, 2 * 20000 + (now.waits - before.waits - 2) * 501);
+    EXPECT_EQ(form.Gauge1->progress(), 254);
+}
+
 TEST_F(BusTools, AddressScanOfAnEmptyBusLogsNothing)
 {
     site.removeChip(0x76);
@@ -115,6 +148,18 @@ TEST_F(BusTools, StartAndStopAreLoggedAndTimedWithTheirOwnDelay)
 
     EXPECT_EQ(logLines(form).mid(logLines(form).size() - 3), QStringList({"START", "118", "STOP"}));
     EXPECT_EQ(site.transcriptText(), "S AW:3B A P");
+}
+
+TEST_F(BusTools, ReadsAfterAStartRunAtItsDelayToo)
+{
+    form.SpinEdit2->setValue(501);
+    form.Button5Click();
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    for (QPushButton* read : {form.Button6, form.Button7}) {
+        const auto before = site.counts();
+        QTest::mouseClick(read, Qt::LeftButton);
+        EXPECT_EQ(delayOfWaits(site, before), 20000u) << read->text().toStdString();
+    }
 }
 
 TEST_F(BusTools, ByteWriteAfterAnAddressScanUsesTheDelayBox)
@@ -181,6 +226,42 @@ TEST_F(BusTools, ReadsLogTheByteWithTheirMarks)
     // The last read leaves the data line released, so the stop makes no
     // stop condition.
     EXPECT_TRUE(site.transcriptText().ends_with("AR:48 A DR:0C A DR:00 N"));
+}
+
+// The log shows about five lines; one scrolled down and then emptied shows
+// its new lines from the first.
+TEST_F(BusTools, AnEmptiedLogShowsItsFirstLineAgain)
+{
+    struct Case {
+        const char* how;
+        QPushButton* TForm1::*button;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"Find IC's", &TForm1::Button5, "118"},
+        {"CLS", &TForm1::Button18, "START"},
+    };
+    form.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int i = 0; i < 40; ++i)
+            form.Button8Click();
+        form.ListBox1->scrollToBottom();
+        QApplication::processEvents();
+
+        // Emptied and refilled before the list lays itself out again, as
+        // the relay-board and crosspoint updates do with clear bus window.
+        QTest::mouseClick(form.*c.button, Qt::LeftButton);
+        if (c.button == &TForm1::Button18)
+            for (int i = 0; i < 40; ++i)
+                form.Button8Click();
+        QApplication::processEvents();
+
+        QListWidgetItem* top = form.ListBox1->itemAt(0, 0);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->text().toStdString(), c.firstLine);
+        EXPECT_EQ(form.ListBox1->row(top), 0);
+    }
 }
 
 TEST_F(BusTools, ClearBusWindowEmptiesLogGaugeAndByteBox)

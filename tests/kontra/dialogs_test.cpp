@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSvgRenderer>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "dialogs/about_box.h"
 #include "dialogs/hardware_window.h"
 #include "dialogs/help_window.h"
+#include "dialogs/notebook.h"
 #include "dialogs/picture_frame.h"
 #include "dialogs/secondary_windows.h"
 #include "site_fixture.h"
@@ -115,14 +115,43 @@ TEST_F(SecondaryWindows, ControlsSitAtTheirPlaces)
     }
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->tabText(0), "Slovenian");
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->tabText(1), "English");
-    EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->widget(0), TabbedNotebookDlg1->Memo1->parentWidget());
-    EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->widget(1), TabbedNotebookDlg1->Memo2->parentWidget());
+    EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->page(0), TabbedNotebookDlg1->Memo1->parentWidget());
+    EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->page(1), TabbedNotebookDlg1->Memo2->parentWidget());
     EXPECT_EQ(TabbedNotebookDlg->Hardware->tabText(0), "I2C interface");
     EXPECT_EQ(TabbedNotebookDlg->Hardware->tabText(1), "Conn. XMAT + RBNK to PC");
-    EXPECT_EQ(TabbedNotebookDlg->Hardware->widget(0), TabbedNotebookDlg->Image1->parentWidget());
-    EXPECT_EQ(TabbedNotebookDlg->Hardware->widget(1), TabbedNotebookDlg->Image2->parentWidget());
+    EXPECT_EQ(TabbedNotebookDlg->Hardware->page(0), TabbedNotebookDlg->Image1->parentWidget());
+    EXPECT_EQ(TabbedNotebookDlg->Hardware->page(1), TabbedNotebookDlg->Image2->parentWidget());
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->currentIndex(), 0);
     EXPECT_EQ(TabbedNotebookDlg->Hardware->currentIndex(), 0);
+}
+
+// A page's contents sit from the page area's origin, 5 px right of and 26 px
+// below the notebook's top left corner, whatever the style draws there.
+TEST_F(SecondaryWindows, PageContentsSitFromThePageAreasOrigin)
+{
+    const struct {
+        InfoWindow* window;
+        Notebook* notebook;
+        int page;
+        QWidget* content;
+        QPoint place;
+    } cases[] = {
+        {TabbedNotebookDlg1, TabbedNotebookDlg1->TabbedNotebook1, 0, TabbedNotebookDlg1->Memo1, {8, 8}},
+        {TabbedNotebookDlg1, TabbedNotebookDlg1->TabbedNotebook1, 1, TabbedNotebookDlg1->Memo2, {8, 8}},
+        {TabbedNotebookDlg, TabbedNotebookDlg->Hardware, 0, TabbedNotebookDlg->Image1, {8, 16}},
+        {TabbedNotebookDlg, TabbedNotebookDlg->Hardware, 1, TabbedNotebookDlg->Image2, {24, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content->objectName().toStdString());
+        showAndWait(c.window);
+        c.notebook->setCurrentIndex(c.page);
+        QApplication::processEvents();
+        EXPECT_TRUE(c.content->isVisible());
+        EXPECT_EQ(c.content->mapTo(c.notebook, QPoint(0, 0)), QPoint(5, 26) + c.place);
+        const QPoint centre = c.content->mapTo(c.window, c.content->rect().center());
+        QWidget* hit = c.window->childAt(centre);
+        EXPECT_TRUE(hit == c.content || c.content->isAncestorOf(hit)) << "the page takes the mouse";
+    }
 }
 
 TEST_F(SecondaryWindows, AboutLabelsShowTheirWholeText)

@@ -15,6 +15,7 @@
 #include "site_fixture.h"
 #include "widgets/click_label.h"
 #include "widgets/gauge.h"
+#include "widgets/plain_edit.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
 
@@ -158,6 +159,59 @@ TEST_F(Scan, RunningLocksExactlyTheThirtySixControls)
     QTest::mouseClick(form.Button13, Qt::LeftButton);
     for (QWidget* w : namedControls())
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
+namespace {
+
+// Pixels of the control's picture in the red of "Init XMAT".
+int redPixels(QWidget* control)
+{
+    const QImage picture = control->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            count += c.red() >= 200 && c.green() <= 80 && c.blue() <= 80;
+        }
+    return count;
+}
+
+}  // namespace
+
+// A locked control that kept its colour would look usable and do nothing.
+TEST_F(Scan, LockedControlsGreyTheirCaptions)
+{
+    form.show();
+    EXPECT_GT(redPixels(form.Button12), 0);
+    start();
+    for (const QString& name : lockedNames) {
+        auto* control = form.findChild<QWidget*>(name);
+        EXPECT_EQ(redPixels(control), 0) << name.toStdString();
+    }
+    QTest::mouseClick(form.Button13, Qt::LeftButton);
+    EXPECT_GT(redPixels(form.Button12), 0);
+}
+
+TEST_F(Scan, ClicksOnTheLockedControlsSendNothing)
+{
+    form.show();
+    start();
+    site.clearTranscript();
+    const auto before = site.counts();
+    for (const QString& name : lockedNames) {
+        auto* control = form.findChild<QWidget*>(name);
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTest::mousePress(control, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    for (QRadioButton* port : form.RadioGroup2->findChildren<QRadioButton*>())
+        QTest::mouseClick(port, Qt::LeftButton);
+    QTest::keyClicks(form.Edit3, "12");
+
+    EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
+    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(form.Edit3->text(), "0");
+    EXPECT_TRUE(form.Timer1->isActive());
 }
 
 TEST_F(Scan, StartRoutingStepsThroughAllInputs)

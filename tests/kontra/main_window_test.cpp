@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include "widgets/press_button.h"
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "port_busy.h"
+#include "ports.h"
 #include "site_fixture.h"
 #include "widgets/plain_edit.h"
 #include "widgets/radio_group.h"
@@ -153,6 +156,32 @@ TEST_F(MainWindow, EveryRealChangeOfTheMessageRestartsItsCountdown)
     EXPECT_TRUE(form.Timer2->isActive());
 }
 
+// The delay box steps by its arrows and arrow keys, the scan-time box by its
+// arrows only; a wheel turn over either, focused or not, changes nothing.
+TEST_F(MainWindow, AWheelTurnOverTheSpinBoxesChangesNothing)
+{
+    form.show();
+    for (SpinEdit* box : {form.SpinEdit2, form.OVLYpage}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QSignalSpy changes(box, &SpinEdit::changed);
+        const int value = box->value();
+        for (bool focused : {false, true}) {
+            if (focused)
+                box->setFocus();
+            // Over the box's text too it is the box that gets the turn: Qt
+            // passes it on from the text, which takes none.
+            for (int delta : {120, -120, 120 * 3}) {
+                const QPointF at = box->rect().center();
+                QWheelEvent wheel(at, box->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+            }
+        }
+        EXPECT_EQ(box->value(), value);
+        EXPECT_EQ(changes.count(), 0);
+    }
+}
+
 TEST_F(MainWindow, PickingAPortTestsItAndSwitchesTheBus)
 {
     OwnBusyFolders folders;
@@ -180,6 +209,31 @@ TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
     EXPECT_EQ(form.busPort().base, 0x3E8);
     EXPECT_EQ(form.busPort().name, "COM3");
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
+}
+
+// Hold "U" with the mouse and press Down on the port group: the command
+// ends on the board that got it, not on the new port's.
+TEST_F(MainWindow, AHeldCameraCommandEndsOnTheOldPortBeforeThePortChanges)
+{
+    OwnBusyFolders folders;
+    serbus::sim::Site com3;
+    serbus::attachPortForTesting(0x3E8, &com3);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.RadioGroup2->item(1)->setFocus();
+    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(site.latch(0x7A), 0x02);
+
+    QTest::keyClick(form.RadioGroup2->item(1), Qt::Key_Down);
+    EXPECT_EQ(form.busPort().base, 0x3E8);
+    EXPECT_EQ(site.latch(0x7A), 0x00);
+    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_TRUE(form.Label7->text().isEmpty());
+
+    QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(com3.transactions(), 0);
+    serbus::attachPortForTesting(0x3E8, nullptr);
 }
 
 TEST_F(MainWindow, PickingTheSelectedPortAgainTestsNothing)

@@ -198,6 +198,19 @@ TEST_F(RelayBoard, EveryBoxClickWritesTheWholeImageToAllThreeChips)
     }
 }
 
+TEST_F(RelayBoard, ABoxChangedFromTheKeyboardWritesTheBoardOnce)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.CheckBox19->setFocus();
+    site.clearTranscript();
+    QTest::keyClick(form.CheckBox19, Qt::Key_Space);
+    EXPECT_TRUE(form.CheckBox19->isChecked());
+    EXPECT_EQ(site.transactions(), 3);
+    EXPECT_EQ(site.latch(ic1), 0x80);
+}
+
 TEST_F(RelayBoard, AProgramStepWritesOnlyWhenItChangesABox)
 {
     for (const BoxBit& b : boxBits) {

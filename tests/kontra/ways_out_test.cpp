@@ -1,0 +1,183 @@
+// The program's ways out other than Quit: a termination signal, and an exit()
+// from inside the event loop (Qt's own, when the X connection breaks).  Each
+// runs the windows as the program does and looks at what reached the board.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+#include "module_routing.h"
+#include "ports.h"
+#include "program.h"
+#include "site_fixture.h"
+#include "termination_signals.h"
+#include "widgets/plain_edit.h"
+#include "widgets/press_button.h"
+#include "widgets/spin_edit.h"
+
+namespace {
+
+constexpr std::uint8_t ic3 = 0x7A;
+const int terminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// Runs the windows; once the event loop runs, does what the test asks.
+WindowsEnd runWindowsAnd(const std::function<void(TForm1&)>& inLoop)
+{
+    return runWindows([&](TForm1& form) { QTimer::singleShot(0, &form, [&] { inLoop(form); }); });
+}
+
+// The site behind COM2, with a signal arriving at a chosen line change, as
+// a kill from outside may arrive at any moment of a transaction.
+class SignalAtLineChange : public serbus::LineAccess {
+public:
+    SignalAtLineChange() { serbus::attachPortForTesting(0x2F8, this); }
+    ~SignalAtLineChange() override { serbus::attachPortForTesting(0x2F8, nullptr); }
+    SignalAtLineChange(const SignalAtLineChange&) = delete;
+    SignalAtLineChange& operator=(const SignalAtLineChange&) = delete;
+
+    void arm(int signal, int changes)
+    {
+        signal_ = signal;
+        left_ = changes;
+    }
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        site.setControl(bit, set);
+        if (left_ > 0 && --left_ == 0) {
+            midTransaction = !site.transcript().empty() && site.transcript().back() != "P";
+            raise(signal_);
+        }
+    }
+    std::uint8_t readStatus() override { return site.readStatus(); }
+    void wait(std::uint32_t counts) override { site.wait(counts); }
+
+    serbus::sim::Site site;
+    bool midTransaction = false;
+
+private:
+    int signal_ = 0;
+    int left_ = 0;
+};
+
+}  // namespace
+
+TEST(TerminationSignal, EndsAHeldCameraCommandAndThenTheRunAsQuitDoes)
+{
+    for (int signal : terminationSignals) {
+        SCOPED_TRACE(signal);
+        OnSite bus;
+        std::uint8_t held = 0;
+        const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+            QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+            held = bus.site.latch(ic3);
+            raise(signal);
+        });
+        EXPECT_EQ(held, 0x02);
+        EXPECT_EQ(bus.site.latch(ic3), 0x00);
+        EXPECT_EQ(end.signal, signal);
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+// The out-of-range box runs an event loop of its own, which the signal's way
+// out must end as well.
+TEST(TerminationSignal, EndsTheRunWhileAModalBoxIsOpen)
+{
+    OnSite bus;
+    const WindowsEnd end = runWindowsAnd([](TForm1& form) {
+        QTimer::singleShot(10000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+        auto* whenOpen = new QTimer(&form);
+        QObject::connect(whenOpen, &QTimer::timeout, [whenOpen] {
+            if (QApplication::activeModalWidget()) {
+                whenOpen->stop();
+                raise(SIGTERM);
+            }
+        });
+        whenOpen->start(10);
+        form.Edit3->setText("999");
+        form.Button17Click();
+    });
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
+{
+    SignalAtLineChange port;
+    serbus::sim::Site& site = port.site;
+    routing::Rows columns{};
+    bool scanning = true;
+    const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+            columns = routing::columns(form);
+            scanning = form.Timer1->isActive();
+        });
+        form.SpinEdit2->setValue(10000);
+        QTest::mouseClick(form.RadioGroup4->item(1), Qt::LeftButton);
+        form.Button13Click();
+        site.clearTranscript();
+        port.arm(SIGTERM, 150);  // inside the step's first write of the second chip
+        form.Timer1Timer();
+    });
+
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_TRUE(port.midTransaction);
+    EXPECT_EQ(columns, (routing::Rows{2, 4, -1, -1}));
+    EXPECT_EQ(routing::routedBy(site, 0x90), columns);
+    EXPECT_EQ(routing::routedBy(site, 0x94), columns);
+    EXPECT_EQ(routing::crosspointUpdates(site), 3) << "the step's three updates, and no further step";
+    EXPECT_EQ(site.transcript().back(), "P");
+    EXPECT_TRUE(site.clockLine());
+    EXPECT_TRUE(site.dataLine());
+    EXPECT_FALSE(scanning);
+}
+
+namespace {
+
+[[noreturn]] void catchThenEndBy(int signal)
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    TerminationSignals caught;
+    raise(signal);
+    if (!QTest::qWaitFor([&] { return caught.caught() == signal; }))
+        std::_Exit(99);
+    endBySignal(caught.caught());
+}
+
+}  // namespace
+
+// What the parent of the program sees: the signal itself, not an exit code,
+// although the program caught it first.
+TEST(TerminationSignalDeathTest, TheProcessThenEndsByTheSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal : terminationSignals) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(catchThenEndBy(signal), testing::KilledBySignal(signal), "");
+    }
+}
+
+// Qt ends the program with exit(1) when its X connection breaks; a camera
+// command held then must not stay on at the site.
+TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static OnSite* bus = nullptr;
+    EXPECT_EXIT(
+        {
+            bus = new OnSite;  // kept for the exit handlers
+            std::atexit([] { std::fprintf(stderr, "after exit %02X\n", bus->site.latch(ic3)); });
+            runWindowsAnd([](TForm1& form) {
+                QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+                std::fprintf(stderr, "held %02X\n", bus->site.latch(ic3));
+                std::exit(1);
+            });
+        },
+        testing::ExitedWithCode(1), "held 02\nafter exit 00\n");
+}
