@@ -96,6 +96,12 @@ ComDevice comDevice(int com)
     return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}};
 }
 
+void handDevicesToLibrary()
+{
+    for (int com = 1; com <= 4; ++com)
+        setenv(environmentVariable(com).c_str(), deviceForCom(com).c_str(), 1);
+}
+
 std::string deviceForCom(int com)
 {
     return comDevice(com).device;

@@ -44,6 +44,13 @@ std::string deviceForCom(int com);
 // SERBUS_COM1..SERBUS_COM4.
 std::string environmentVariable(int com);
 
+// Sets SERBUS_COM1..4 to the devices the mapping gives now.  A program that
+// links this module beside the library's own copy of it (the library exports
+// nothing but the bus) calls this once at its start: the files are then read
+// once in the process, and the library drives the very devices the program's
+// busy test looks at.
+void handDevicesToLibrary();
+
 // Reads the two files now unless done already, and returns their warnings.
 const std::vector<std::string>& configurationWarnings();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "com_ports.h"
 #include "command_line.h"
 #include "dialogs/secondary_windows.h"
 #include "main_window.h"
@@ -61,6 +62,7 @@ void endCameraCommandsAtExit()
 
 int runProgram(int argc, char** argv, const std::function<void(TForm1&)>& beforeShow)
 {
+    comports::handDevicesToLibrary();
     starting.platform = qtOptionValue(argc, argv, "platform").toLocal8Bit();
     if (starting.platform.isEmpty())
         starting.platform = qgetenv("QT_QPA_PLATFORM");

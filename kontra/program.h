@@ -3,7 +3,8 @@
 
 class TForm1;
 
-// The program from its start to its end: the window platform (a display
+// The program from its start to its end: the COM names' devices read once
+// and handed to the library, the window platform (a display
 // that cannot be opened is reported plainly, exit code 1), the title and
 // icon, then the windows' run.  A run ended by a termination signal ends the
 // process by that signal.  beforeShow as for runWindows.  Returns the exit

@@ -92,6 +92,25 @@ TEST_F(ComMapping, TheFilesAreReadOnceAtTheFirstNeed)
     EXPECT_EQ(comports::deviceForCom(1), "/dev/ttyUSB1");
 }
 
+// The library holds its own copy of the mapping: handed the devices, it
+// reads no file again and drives what the program's busy test looked at.
+TEST_F(ComMapping, DevicesHandedToTheLibraryStandInTheEnvironment)
+{
+    user("COM1 = /dev/ttyUSB0\n");
+    system("COM3 = /dev/ttyACM0\n");
+    comports::handDevicesToLibrary();
+    const char* const expected[] = {"/dev/ttyUSB0", "/dev/ttyS1", "/dev/ttyACM0", "/dev/ttyS3"};
+    for (int com = 1; com <= 4; ++com) {
+        const char* inEnvironment = std::getenv(comports::environmentVariable(com).c_str());
+        ASSERT_NE(inEnvironment, nullptr) << com;
+        EXPECT_STREQ(inEnvironment, expected[com - 1]);
+    }
+    comports::forgetConfigurationForTesting();
+    user("COM1 = /dev/ttyUSB5\n");
+    EXPECT_EQ(comports::comDevice(1).origin, Origin::environment);
+    EXPECT_EQ(comports::deviceForCom(1), "/dev/ttyUSB0");
+}
+
 TEST_F(ComMapping, XdgConfigHomeUnsetEmptyOrRelativeMeansDotConfig)
 {
     setenv("HOME", dir.path("home").c_str(), 1);
