@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "main_window.h"
-#include "placed.h"
+#include "widgets/placed.h"
 #include "widgets/click_label.h"
 #include "widgets/radio_group.h"
 
@@ -140,6 +140,22 @@ void TForm1::createCrosspoint()
     red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
     Button12->setPalette(red);
+}
+
+void TForm1::connectCrosspoint()
+{
+    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    connect(RadioGroup4, &RadioGroup::clicked, this, &TForm1::RadioGroup4Click);
+    connect(RadioGroup5, &RadioGroup::clicked, this, &TForm1::RadioGroup5Click);
+    connect(RadioGroup6, &RadioGroup::clicked, this, &TForm1::RadioGroup6Click);
+    connect(RadioGroup7, &RadioGroup::clicked, this, &TForm1::RadioGroup7Click);
+    connect(Label13, &ClickLabel::clicked, this, &TForm1::Label13Click);
+    connect(Label14, &ClickLabel::clicked, this, &TForm1::Label14Click);
+    connect(Label15, &ClickLabel::clicked, this, &TForm1::Label15Click);
+    connect(Label16, &ClickLabel::clicked, this, &TForm1::Label16Click);
+    connect(CheckBox10, &QCheckBox::toggled, this, &TForm1::CheckBox10Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox29, &QCheckBox::toggled, this, &TForm1::CheckBox29Click);
 }
 
 // The crosspoint update: the links first, then the image to all four chips.

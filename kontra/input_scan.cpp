@@ -9,7 +9,7 @@
 #include <array>
 
 #include "main_window.h"
-#include "placed.h"
+#include "widgets/placed.h"
 #include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/radio_group.h"
@@ -59,6 +59,13 @@ void TForm1::createInputScan()
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(firstPeriodMs);
     Timer1->setTimerType(Qt::PreciseTimer);
+}
+
+void TForm1::connectInputScan()
+{
+    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(OVLYpage, &SpinEdit::changed, this, &TForm1::OVLYpageChange);
 }
 
 QList<QWidget*> TForm1::scanLockedControls() const

@@ -173,12 +173,20 @@ protected:
 
 private:
     void endProgram();
+    void createMenuBar();
+    void connectMenuBar();
     void createWindowControls();
+    void connectWindowControls();
     void createBusTools();
+    void connectBusTools();
     void createRelayBoard();
+    void connectRelayBoard();
+    void createCameraButtons();
+    void connectCameraButtons();
     void createCrosspoint();
+    void connectCrosspoint();
     void createInputScan();
-    void connectHandlers();
+    void connectInputScan();
 
     // Shared by the panels that drive the bus.
     std::uint16_t busDelay() const;
