@@ -99,14 +99,10 @@ void TForm1::Button13Click()
 // on in turn, each move written through its column's handler.
 void TForm1::Timer1Timer()
 {
-    const std::array<RadioGroup*, 4> columns = outputColumns();
-    std::array<int, 4> rows{};
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        rows[k] = columns[k]->itemIndex();
-
-    Button12Click();
-
+    const OutputRows rows = outputRows();
+    Button12Click();  // the crosspoint update
     const int limit = RadioGroup1->itemIndex();
+    const std::array<RadioGroup*, 4> columns = outputColumns();
     for (std::size_t k = 0; k < columns.size(); ++k)
         if (rows[k] >= 0)
             columns[k]->setItemIndex(nextScanRow(rows[k], limit));

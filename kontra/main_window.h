@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "crosspoint.h"
 #include "relay_board.h"
 
 class QAction;
@@ -203,6 +204,11 @@ private:
 
     RelayBoxes relayBoxes() const;
     std::array<RadioGroup*, 4> outputColumns() const;
+    OutputRows outputRows() const;
+    void showRouting(const OutputRows& rows);
+    void followLinks(const OutputRows& rows);
+    void logCrosspoint(const CrosspointImage& image);
+    void writeCrosspoint(const CrosspointImage& image);
     void switchOutputOff(RadioGroup* column);
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
