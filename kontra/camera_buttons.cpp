@@ -64,7 +64,7 @@ void TForm1::endCameraCommandsOnBus()
     if (camera_ == CameraFlags{})
         return;
     camera_ = CameraFlags{};
-    writeRelayBoard(relayImage(relayBoxes(), camera_));
+    writeRelayBoard(relayImage(relayBoxes(), camera_), [](const QString&) {});  // no window to tell
 }
 
 void TForm1::xx() { cameraCommand(QStringLiteral("   UP"), &CameraFlags::up, true); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "crosspoint.h"
@@ -199,8 +200,7 @@ private:
     // START, the address, the data bytes only when the address is
     // acknowledged (their acknowledges not looked at), STOP.
     bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
-    // The relay image to the board's three chips; whether each answered.
-    std::array<bool, 3> writeRelayBoard(const RelayImage& image);
+    void writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing);
 
     RelayBoxes relayBoxes() const;
     std::array<RadioGroup*, 4> outputColumns() const;

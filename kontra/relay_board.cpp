@@ -136,23 +136,22 @@ RelayBoxes TForm1::relayBoxes() const
 // The relay-board update: the whole image to all three chips, every time.
 void TForm1::Button14Click()
 {
-    Button18Click();
+    Button18Click();  // clear the bus window
     const RelayImage image = relayImage(relayBoxes(), camera_);
     for (std::uint8_t byte : image)
         logLine(QString::number(byte));
-    const std::array<bool, 3> answered = writeRelayBoard(image);
-    for (std::size_t i = 0; i < answered.size(); ++i)
-        if (!answered[i])
-            showMessage(QString::fromLatin1(boardChips[i].missing));
+    writeRelayBoard(image, [this](const QString& text) { showMessage(text); });
 }
 
-std::array<bool, 3> TForm1::writeRelayBoard(const RelayImage& image)
+// Each chip in its own transaction, IC-1 first; a chip that does not
+// acknowledge its address gets no data byte, and its error text goes to
+// missing before the next chip's transaction.
+void TForm1::writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing)
 {
     prepareBus();
-    std::array<bool, 3> answered{};
     for (std::size_t i = 0; i < image.size(); ++i)
-        answered[i] = writeChip(boardChips[i].address, {image[i]});
-    return answered;
+        if (!writeChip(boardChips[i].address, {image[i]}))
+            missing(QString::fromLatin1(boardChips[i].missing));
 }
 
 void TForm1::CheckBox11Click() { Button14Click(); }

@@ -380,6 +380,8 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
         site.removeChip(chip);
     site.clearTranscript();
     QSignalSpy messages(form.Edit1, &QLineEdit::textChanged);
+    std::vector<std::size_t> busSoFar;  // words of the transcript at each message
+    QObject::connect(form.Edit1, &QLineEdit::textChanged, [&] { busSoFar.push_back(site.transcript().size()); });
 
     QTest::mouseClick(form.Button12, Qt::LeftButton);
 
@@ -388,6 +390,8 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
         shown << m.at(0).toString();
     EXPECT_EQ(shown, QStringList({" ERROR :  XMAT IC-1 not found !!!", " ERROR :  XMAT IC-2 not found !!!",
                                   " ERROR :  XMAT IC-3 not found !!!", " ERROR :  XMAT IC-4 not found !!!"}));
+    // Each chip's text comes at the end of its own transaction ("S AW:48 N P").
+    EXPECT_EQ(busSoFar, (std::vector<std::size_t>{4, 8, 12, 16}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  XMAT IC-4 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:48 N P S AW:49 N P S AW:4A N P S AW:4B N P");
 }

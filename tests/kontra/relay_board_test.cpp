@@ -284,14 +284,20 @@ TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
     for (std::uint8_t chip : {ic1, ic2, ic3})
         site.removeChip(chip);
     QStringList messages;
-    QObject::connect(form.Edit1, &QLineEdit::textChanged,
-                     [&](const QString& text) { messages << text; });
+    std::vector<std::string> busSoFar;  // at each message
+    QObject::connect(form.Edit1, &QLineEdit::textChanged, [&](const QString& text) {
+        messages << text;
+        busSoFar.push_back(site.transcriptText());
+    });
 
     QTest::mouseClick(form.Button14, Qt::LeftButton);
 
     EXPECT_EQ(messages, QStringList({" ERROR :  RBNK IC-1 not found !!!",
                                      " ERROR :  RBNK IC-2 not found !!!",
                                      " ERROR :  RBNK IC-3 not found !!!"}));
+    // Each chip's text comes at the end of its own transaction.
+    EXPECT_EQ(busSoFar, (std::vector<std::string>{"S AW:3B N P", "S AW:3B N P S AW:3C N P",
+                                                  "S AW:3B N P S AW:3C N P S AW:3D N P"}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-3 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:3B N P S AW:3C N P S AW:3D N P");
 }
