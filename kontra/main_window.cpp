@@ -21,6 +21,13 @@ const QString idleMessage = QStringLiteral(" System messages");
 constexpr int messageTimeoutMs = 10000;
 constexpr int logLineHeight = 16;
 
+// The busy test looks at the device behind the port's COM name.
+bool isBusy(const BusPort& port)
+{
+    const std::optional<int> com = comports::comNumber(port.name.toStdString());
+    return !com || portbusy::isBusy(comports::deviceForCom(*com));
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -112,16 +119,16 @@ void TForm1::RadioGroup2Click()
     endCameraCommands();
     const int com = RadioGroup2->itemIndex() + 1;
     port_ = {comports::baseForCom(com), QStringLiteral("COM%1").arg(com)};
-    if (portbusy::isBusy(comports::deviceForCom(com)))
+    if (isBusy(port_))
         showMessage(QStringLiteral(" DANGER :  ** COM busy **   Select new one!"));
     else
         showMessage(QStringLiteral(" Selected COM ok!"));
 }
 
-// Every real change of the message restarts its ten-second countdown.
+// Every real change of the message restarts its ten-second countdown: a
+// running timer starts its interval afresh.
 void TForm1::Msg2()
 {
-    Timer2->stop();
     Timer2->start();
 }
 

@@ -88,13 +88,8 @@ public:
     QLabel *Label17, *Label5, *Panel2;
     QTimer* Timer1;
 
-    const BusPort& busPort() const { return port_; }
-    const CameraFlags& cameraFlags() const { return camera_; }
-    // The controls that the automatic scan locks.
-    QList<QWidget*> scanLockedControls() const;
-    // Every held camera command ends as its button's release ends it.
-    void endCameraCommands();
-    // The same on the board alone, for an exit that leaves no time to draw.
+    // Every held camera command ends on the board alone, as its release
+    // would, for an exit that leaves no time to draw.
     void endCameraCommandsOnBus();
 
     // Window and port selection.
@@ -174,7 +169,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tests read the bus port and the camera flags through this.
+    friend struct TForm1TestAccess;
+
     void endProgram();
+    // Every held camera command ends as its button's release ends it.
+    void endCameraCommands();
+    // The controls that the automatic scan locks.
+    QList<QWidget*> scanLockedControls() const;
     void createMenuBar();
     void connectMenuBar();
     void createWindowControls();

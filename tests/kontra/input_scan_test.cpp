@@ -209,7 +209,7 @@ TEST_F(Scan, ClicksOnTheLockedControlsSendNothing)
     QTest::keyClicks(form.Edit3, "12");
 
     EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
-    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().base, 0x2F8);
     EXPECT_EQ(form.Edit3->text(), "0");
     EXPECT_TRUE(form.Timer1->isActive());
 }

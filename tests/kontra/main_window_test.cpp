@@ -119,8 +119,8 @@ TEST_F(MainWindow, CaptionsAndHintsAreTheSystemsOwn)
 
 TEST_F(MainWindow, CreationWritesTheCrosspointAndSelectsCom2)
 {
-    EXPECT_EQ(form.busPort().base, 0x2F8);
-    EXPECT_EQ(form.busPort().name, "COM2");
+    EXPECT_EQ(busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().name, "COM2");
     EXPECT_EQ(site.registers(0x90), (std::array<std::uint8_t, 3>{0x0C, 0x00, 0x02}));
     EXPECT_EQ(form.Edit1->text(), idle);
     EXPECT_FALSE(form.Timer2->isActive());
@@ -186,11 +186,11 @@ TEST_F(MainWindow, PickingAPortTestsItAndSwitchesTheBus)
 {
     OwnBusyFolders folders;
     QTest::mouseClick(form.RadioGroup2->item(0), Qt::LeftButton);
-    EXPECT_EQ(form.busPort().base, 0x3F8);
+    EXPECT_EQ(busPort().base, 0x3F8);
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
 
     QTest::mouseClick(form.RadioGroup2->item(1), Qt::LeftButton);
-    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().base, 0x2F8);
     EXPECT_EQ(form.Edit1->text(), " Selected COM ok!");
 }
 
@@ -206,8 +206,8 @@ TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
     form.RadioGroup2->setItemIndex(2);
     qputenv("SERBUS_COM3", "/nonexistent/serbus-test-com3");
 
-    EXPECT_EQ(form.busPort().base, 0x3E8);
-    EXPECT_EQ(form.busPort().name, "COM3");
+    EXPECT_EQ(busPort().base, 0x3E8);
+    EXPECT_EQ(busPort().name, "COM3");
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
 }
 
@@ -226,9 +226,9 @@ TEST_F(MainWindow, AHeldCameraCommandEndsOnTheOldPortBeforeThePortChanges)
     ASSERT_EQ(site.latch(0x7A), 0x02);
 
     QTest::keyClick(form.RadioGroup2->item(1), Qt::Key_Down);
-    EXPECT_EQ(form.busPort().base, 0x3E8);
+    EXPECT_EQ(busPort().base, 0x3E8);
     EXPECT_EQ(site.latch(0x7A), 0x00);
-    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_FALSE(cameraFlags().up);
     EXPECT_TRUE(form.Label7->text().isEmpty());
 
     QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton);

@@ -333,12 +333,12 @@ TEST_F(RelayBoard, ACameraButtonHoldsItsCommandFromPressToRelease)
         QTest::mousePress(button, Qt::LeftButton);
         EXPECT_EQ(form.Label7->text(), QString::fromLatin1(c.label));
         EXPECT_GE(form.Label7->width(), form.Label7->fontMetrics().horizontalAdvance(c.label));
-        EXPECT_TRUE(form.cameraFlags().*c.flag);
+        EXPECT_TRUE(cameraFlags().*c.flag);
         EXPECT_EQ(logLines(), logged({0, 0, c.bit}));
 
         QTest::mouseRelease(button, Qt::LeftButton);
         EXPECT_TRUE(form.Label7->text().isEmpty());
-        EXPECT_FALSE(form.cameraFlags().*c.flag);
+        EXPECT_FALSE(cameraFlags().*c.flag);
         EXPECT_EQ(logLines(), logged({0, 0, 0}));
 
         EXPECT_EQ(site.transcriptText(), boardWrite({0, 0, c.bit}) + " " + boardWrite({0, 0, 0}));
@@ -357,10 +357,10 @@ TEST_F(RelayBoard, WanderingOffTheButtonAndReleasingThereEndsTheCommandOnce)
     QTest::mouseMove(button, button->rect().center());
     QTest::mouseMove(button, outside);
     EXPECT_EQ(site.transactions(), 3);  // the press's write only
-    EXPECT_TRUE(form.cameraFlags().up);
+    EXPECT_TRUE(cameraFlags().up);
 
     QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
-    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_FALSE(cameraFlags().up);
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
     EXPECT_EQ(site.transactions(), 6);
@@ -374,15 +374,15 @@ TEST_F(RelayBoard, AnyMouseButtonHoldsTheCommandUntilItsOwnRelease)
     const QPoint outside(-20, -20);
     for (Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mousePress(button, mouse);
-        EXPECT_TRUE(form.cameraFlags().zoomIn);
+        EXPECT_TRUE(cameraFlags().zoomIn);
         EXPECT_EQ(site.latch(ic3), 0x20);
 
         QTest::mousePress(button, Qt::LeftButton);
         QTest::mouseRelease(button, Qt::LeftButton);
-        EXPECT_TRUE(form.cameraFlags().zoomIn);
+        EXPECT_TRUE(cameraFlags().zoomIn);
 
         QTest::mouseRelease(button, mouse, {}, outside);
-        EXPECT_FALSE(form.cameraFlags().zoomIn);
+        EXPECT_FALSE(cameraFlags().zoomIn);
         EXPECT_TRUE(form.Label7->text().isEmpty());
         EXPECT_EQ(site.latch(ic3), 0x00);
     }
@@ -407,7 +407,7 @@ TEST_F(RelayBoard, CameraFlagsAreIndependent)
     EXPECT_EQ(site.latch(ic3), 0x7F);
     for (const CameraBit& c : cameraBits) {
         (form.*c.release)();
-        EXPECT_FALSE(form.cameraFlags().*c.flag) << c.label;
+        EXPECT_FALSE(cameraFlags().*c.flag) << c.label;
     }
     EXPECT_EQ(site.latch(ic3), 0x01);
 }
@@ -422,7 +422,7 @@ TEST_F(RelayBoard, AHeldButtonThatIsLockedEndsItsCommand)
 
     form.Button13Click();
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().up; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cameraFlags().up; }));
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
 
@@ -453,7 +453,7 @@ TEST_F(RelayBoard, AHeldButtonThatLosesTheMouseEndsItsCommand)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     // The release comes from the event loop, once the deactivation is over.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().zoomOut; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cameraFlags().zoomOut; }));
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
 }
