@@ -3,18 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "attached_port.h"
 #include "main_window.h"
-#include "ports.h"
 #include "sim/site.h"
 
-class OnSite {
-public:
-    OnSite() { serbus::attachPortForTesting(0x2F8, &site); }
-    ~OnSite() { serbus::attachPortForTesting(0x2F8, nullptr); }
-    OnSite(const OnSite&) = delete;
-    OnSite& operator=(const OnSite&) = delete;
-
+struct OnSite {
     serbus::sim::Site site;
+    AttachedPort attached{0x2F8, site};
 };
 
 // What the window keeps beside its controls.
