@@ -57,7 +57,7 @@ void TForm1::endCameraCommands()
 }
 
 // When Qt ends the program with exit() (its X connection broken), the
-// windows can no longer be drawn, but the board can still be written: the
+// windows cannot be drawn, but the board can still be written: the
 // bus traffic of the release, without the window's part.
 void TForm1::endCameraCommandsOnBus()
 {

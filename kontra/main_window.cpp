@@ -10,7 +10,6 @@
 
 #include "com_ports.h"
 #include "port_busy.h"
-#include "serbus.h"
 #include "widgets/placed.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
@@ -160,11 +159,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     endProgram();
 }
 
-std::uint16_t TForm1::busDelay() const
-{
-    return static_cast<std::uint16_t>(SpinEdit2->value());
-}
-
 void TForm1::showMessage(const QString& text)
 {
     Edit1->setText(text);
@@ -182,21 +176,4 @@ void TForm1::emptyLog()
 {
     ListBox1->clear();
     ListBox1->scrollToTop();
-}
-
-void TForm1::prepareBus()
-{
-    INIT(port_.base);
-    HITROST(busDelay());
-}
-
-bool TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes)
-{
-    START(port_.base);
-    const bool acknowledged = PISIBYTE(address, port_.base);
-    if (acknowledged)
-        for (std::uint8_t byte : bytes)
-            PISIBYTE(byte, port_.base);
-    STOP(port_.base);
-    return acknowledged;
 }
