@@ -15,13 +15,14 @@ void TForm1::prepareBus()
     HITROST(busDelay());
 }
 
-bool TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes)
+void TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes,
+                       const std::function<void()>& missing)
 {
     START(port_.base);
-    const bool acknowledged = PISIBYTE(address, port_.base);
-    if (acknowledged)
+    if (PISIBYTE(address, port_.base))
         for (std::uint8_t byte : bytes)
             PISIBYTE(byte, port_.base);
+    else
+        missing();
     STOP(port_.base);
-    return acknowledged;
 }

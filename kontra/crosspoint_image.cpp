@@ -64,17 +64,17 @@ void TForm1::logCrosspoint(const CrosspointImage& image)
 }
 
 // Each chip in its own transaction: the register pointer 0, then its
-// group's select, control and enable bytes.
+// group's select, control and enable bytes, or its error text in the message
+// line when it does not acknowledge its address.
 void TForm1::writeCrosspoint(const CrosspointImage& image)
 {
     prepareBus();
     for (const CrosspointChip& chip : crosspointChips) {
-        const bool acknowledged =
-            chip.highGroup
-                ? writeChip(chip.address, {0x00, image.selectHigh, image.controlHigh, image.enableHigh})
-                : writeChip(chip.address, {0x00, image.selectLow, image.controlLow, image.enableLow});
-        if (!acknowledged)
-            showMessage(QString::fromLatin1(chip.missing));
+        const auto missing = [&] { showMessage(QString::fromLatin1(chip.missing)); };
+        if (chip.highGroup)
+            writeChip(chip.address, {0x00, image.selectHigh, image.controlHigh, image.enableHigh}, missing);
+        else
+            writeChip(chip.address, {0x00, image.selectLow, image.controlLow, image.enableLow}, missing);
     }
 }
 

@@ -235,9 +235,11 @@ private:
     std::uint16_t busDelay() const;  // the delay box's value
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
-    // START, the address, the data bytes only when the address is
-    // acknowledged (their acknowledges not looked at), STOP.
-    bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
+    // One chip's transaction: START, the address, then the data bytes (their
+    // acknowledges not looked at), or missing() when the address is not
+    // acknowledged; STOP.
+    void writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes,
+                   const std::function<void()>& missing);
 
     // The way out: the scan stopped, a held camera command ended.
     void endProgram();

@@ -38,7 +38,7 @@ void TForm1::connectMenuBar()
 
 void TForm1::Exit2Click()
 {
-    endProgram();
+    endProgram();  // as Quit
 }
 
 void TForm1::FindI2Ccircuits1Click()

@@ -143,15 +143,13 @@ void TForm1::Button14Click()
     writeRelayBoard(image, [this](const QString& text) { showMessage(text); });
 }
 
-// Each chip in its own transaction, IC-1 first; a chip that does not
-// acknowledge its address gets no data byte, and its error text goes to
-// missing before the next chip's transaction.
+// Each chip in its own transaction, IC-1 first: its data byte, or, when it
+// does not acknowledge its address, its error text to missing.
 void TForm1::writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing)
 {
     prepareBus();
     for (std::size_t i = 0; i < image.size(); ++i)
-        if (!writeChip(boardChips[i].address, {image[i]}))
-            missing(QString::fromLatin1(boardChips[i].missing));
+        writeChip(boardChips[i].address, {image[i]}, [&] { missing(QString::fromLatin1(boardChips[i].missing)); });
 }
 
 void TForm1::CheckBox11Click() { Button14Click(); }

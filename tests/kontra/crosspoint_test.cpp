@@ -383,8 +383,9 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
         shown << m.at(0).toString();
     EXPECT_EQ(shown, QStringList({" ERROR :  XMAT IC-1 not found !!!", " ERROR :  XMAT IC-2 not found !!!",
                                   " ERROR :  XMAT IC-3 not found !!!", " ERROR :  XMAT IC-4 not found !!!"}));
-    // Each chip's text comes at the end of its own transaction ("S AW:48 N P").
-    EXPECT_EQ(busSoFar, (std::vector<std::size_t>{4, 8, 12, 16}));
+    // Each chip's text comes within its own transaction ("S AW:48 N P"),
+    // before its stop.
+    EXPECT_EQ(busSoFar, (std::vector<std::size_t>{3, 7, 11, 15}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  XMAT IC-4 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:48 N P S AW:49 N P S AW:4A N P S AW:4B N P");
 }

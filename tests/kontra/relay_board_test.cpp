@@ -321,9 +321,9 @@ TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
     EXPECT_EQ(messages, QStringList({" ERROR :  RBNK IC-1 not found !!!",
                                      " ERROR :  RBNK IC-2 not found !!!",
                                      " ERROR :  RBNK IC-3 not found !!!"}));
-    // Each chip's text comes at the end of its own transaction.
-    EXPECT_EQ(busSoFar, (std::vector<std::string>{"S AW:3B N P", "S AW:3B N P S AW:3C N P",
-                                                  "S AW:3B N P S AW:3C N P S AW:3D N P"}));
+    // Each chip's text comes within its own transaction, before its stop.
+    EXPECT_EQ(busSoFar, (std::vector<std::string>{"S AW:3B N", "S AW:3B N P S AW:3C N",
+                                                  "S AW:3B N P S AW:3C N P S AW:3D N"}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-3 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:3B N P S AW:3C N P S AW:3D N P");
 }
