@@ -148,8 +148,10 @@ void TForm1::Button14Click()
 void TForm1::writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing)
 {
     prepareBus();
-    for (std::size_t i = 0; i < image.size(); ++i)
-        writeChip(boardChips[i].address, {image[i]}, [&] { missing(QString::fromLatin1(boardChips[i].missing)); });
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        const BoardChip& chip = boardChips[i];
+        writeChip(chip.address, {image[i]}, [&] { missing(QString::fromLatin1(chip.missing)); });
+    }
 }
 
 void TForm1::CheckBox11Click() { Button14Click(); }

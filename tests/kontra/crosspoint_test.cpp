@@ -374,7 +374,8 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
     site.clearTranscript();
     QSignalSpy messages(form.Edit1, &QLineEdit::textChanged);
     std::vector<std::size_t> busSoFar;  // words of the transcript at each message
-    QObject::connect(form.Edit1, &QLineEdit::textChanged, [&] { busSoFar.push_back(site.transcript().size()); });
+    QObject::connect(form.Edit1, &QLineEdit::textChanged,
+                     [&] { busSoFar.push_back(site.transcript().size()); });
 
     QTest::mouseClick(form.Button12, Qt::LeftButton);
 
