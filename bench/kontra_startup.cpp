@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "no_real_ports.h"
 #include "program.h"
 
 extern char** environ;
@@ -137,10 +138,7 @@ int main(int argc, char** argv)
         return child(argc, argv, std::atoll(argv[2]));
 
     // The program as run on the simulated site; no real serial port.
-    setenv("SERBUS_COM1", "/nonexistent/serbus-bench-com1", 1);
-    setenv("SERBUS_COM2", "sim", 1);
-    setenv("SERBUS_COM3", "/nonexistent/serbus-bench-com3", 1);
-    setenv("SERBUS_COM4", "/nonexistent/serbus-bench-com4", 1);
+    pointComNamesAwayFromRealPorts();
 
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)

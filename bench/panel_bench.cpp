@@ -14,9 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "attached_port.h"
 #include "counting_lines.h"
 #include "main_window.h"
-#include "ports.h"
+#include "no_real_ports.h"
 #include "sim/site.h"
 #include "timed_lines.h"
 #include "widgets/gauge.h"
@@ -81,10 +82,7 @@ protected:
 struct ShownWindow {
     serbus::sim::Site site;
     TimedLines timed{site};
-    struct Attach {
-        explicit Attach(serbus::LineAccess& lines) { serbus::attachPortForTesting(com2, &lines); }
-        ~Attach() { serbus::attachPortForTesting(com2, nullptr); }
-    } attach{timed};
+    AttachedPort attached{com2, timed};
     TForm1 form;
     PaintCounter gaugePaints;
 
@@ -175,11 +173,7 @@ void gaugeRepaint(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // Nothing here may reach this machine's serial ports.
-    setenv("SERBUS_COM1", "/nonexistent/serbus-bench-com1", 1);
-    setenv("SERBUS_COM2", "sim", 1);
-    setenv("SERBUS_COM3", "/nonexistent/serbus-bench-com3", 1);
-    setenv("SERBUS_COM4", "/nonexistent/serbus-bench-com4", 1);
+    pointComNamesAwayFromRealPorts();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

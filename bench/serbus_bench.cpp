@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "attached_port.h"
 #include "bus.h"
 #include "counting_lines.h"
 #include "platform/tty_lines.h"
 #include "ports.h"
+#include "no_real_ports.h"
 #include "serbus.h"
 #include "sim/site.h"
 #include "stand_in_tty.h"
@@ -35,15 +37,6 @@ double nsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
-
-// The port at the benchmark's base address uses lines while it lives.
-class Attached {
-public:
-    explicit Attached(serbus::LineAccess& lines) { serbus::attachPortForTesting(port, &lines); }
-    ~Attached() { serbus::attachPortForTesting(port, nullptr); }
-    Attached(const Attached&) = delete;
-    Attached& operator=(const Attached&) = delete;
-};
 
 // The physical minimum of every bus operation: one access per line change
 // or sample, one wait per timed step.
@@ -76,7 +69,7 @@ void perOperation(benchmark::State& state, const char* name, double value)
 void accesses(benchmark::State& state, const Operation& operation)
 {
     CountingLines lines;
-    const Attached attached(lines);
+    const AttachedPort attached(port, lines);
     HITROST(1);
     for (auto _ : state)
         operation.run();
@@ -95,7 +88,7 @@ void syscalls(benchmark::State& state, const Operation& operation)
 {
     StandInTty device;
     serbus::TtyLines lines("stand-in", device);
-    const Attached attached(lines);
+    const AttachedPort attached(port, lines);
     HITROST(1);
     operation.run();
     device.counts = {};
@@ -116,7 +109,7 @@ void syscalls(benchmark::State& state, const Operation& operation)
 void portHold(benchmark::State& state)
 {
     CountingLines lines;
-    const Attached attached(lines);
+    const AttachedPort attached(port, lines);
     for (auto _ : state) {
         const serbus::HeldPort held = serbus::holdPort(port);
         benchmark::DoNotOptimize(&held.lines);
@@ -203,7 +196,7 @@ double accessCostNs(serbus::LineAccess& lines)
 void byteWriteOverhead(benchmark::State& state, serbus::LineAccess& lines)
 {
     const auto delay = static_cast<std::uint16_t>(state.range(0));
-    const Attached attached(lines);
+    const AttachedPort attached(port, lines);
     HITROST(delay);
     // Opens a device and leaves the lines as every byte write leaves them.
     PISIBYTE(byteWritten, port);
@@ -236,9 +229,7 @@ void onStandInTty(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // Nothing here may reach this machine's serial ports.
-    for (const char* name : {"SERBUS_COM1", "SERBUS_COM2", "SERBUS_COM3", "SERBUS_COM4"})
-        setenv(name, "/nonexistent/serbus-bench", 1);
+    pointComNamesAwayFromRealPorts();
 
     for (const Operation& operation : operations()) {
         benchmark::RegisterBenchmark((std::string("Accesses/") + operation.name).c_str(), accesses, operation);

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "main_window.h"
-#include "placed.h"
+#include "widgets/placed.h"
 #include "serbus.h"
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
@@ -92,6 +92,17 @@ void TForm1::createBusTools()
     Button18 = toolButton("Button18", {448, 40, 73, 17}, area, tr("CLS"), tr("Clear I2C window"));
 
     Gauge1 = placed<Gauge>("Gauge1", {360, 72, 169, 17}, area, 0, lastAddressByte);
+}
+
+void TForm1::connectBusTools()
+{
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
 }
 
 void TForm1::Button8Click()

@@ -1,64 +1,15 @@
 // The XMAT crosspoint: eight inputs onto four outputs, the OVLY relay and the
 // links that make the RBNK board follow the routing.
-#include "crosspoint.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
 
 #include "main_window.h"
-#include "placed.h"
 #include "widgets/click_label.h"
+#include "widgets/placed.h"
 #include "widgets/radio_group.h"
 
 namespace {
-
-constexpr int ovlyRow = 4;
-
-}  // namespace
-
-// Two select bits per output (output 0 lowest) and one enable bit per output,
-// in the group that holds its input.  The OVLY relay is bit 1 of the high
-// group's control byte.
-CrosspointImage crosspointImage(const std::array<int, 4>& rows, bool relay)
-{
-    CrosspointImage image;
-    bool ovlyUsed = false;
-    for (int k = 0; k < 4; ++k) {
-        const int r = rows[static_cast<std::size_t>(k)];
-        if (r < 0 || r > 7)
-            continue;
-        const auto select = static_cast<std::uint8_t>((r % 4) << (2 * k));
-        const auto enable = static_cast<std::uint8_t>(1 << k);
-        if (r < 4) {
-            image.selectLow |= select;
-            image.enableLow |= enable;
-        } else {
-            image.selectHigh |= select;
-            image.enableHigh |= enable;
-        }
-        ovlyUsed = ovlyUsed || r == ovlyRow;
-    }
-    if (relay && ovlyUsed)
-        image.controlHigh = 0x02;
-    return image;
-}
-
-namespace {
-
-struct CrosspointChip {
-    std::uint8_t address;
-    bool highGroup;
-    const char* missing;
-};
-
-constexpr CrosspointChip crosspointChips[] = {
-    {0x90, false, " ERROR :  XMAT IC-1 not found !!!"},
-    {0x92, true, " ERROR :  XMAT IC-2 not found !!!"},
-    {0x94, false, " ERROR :  XMAT IC-3 not found !!!"},
-    {0x96, true, " ERROR :  XMAT IC-4 not found !!!"},
-};
 
 const QStringList inputNames = {"   1 - LINK1", "   2 - LINK2", "   3 - 13CM", "   4 - CAM",
                                 "   5 - OVLY",  "   6 - WFAX",  "   7 - AUX1", "   8 - AUX2", ""};
@@ -142,59 +93,42 @@ void TForm1::createCrosspoint()
     Button12->setPalette(red);
 }
 
-// The crosspoint update: the links first, then the image to all four chips.
+void TForm1::connectCrosspoint()
+{
+    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    connect(RadioGroup4, &RadioGroup::clicked, this, &TForm1::RadioGroup4Click);
+    connect(RadioGroup5, &RadioGroup::clicked, this, &TForm1::RadioGroup5Click);
+    connect(RadioGroup6, &RadioGroup::clicked, this, &TForm1::RadioGroup6Click);
+    connect(RadioGroup7, &RadioGroup::clicked, this, &TForm1::RadioGroup7Click);
+    connect(Label13, &ClickLabel::clicked, this, &TForm1::Label13Click);
+    connect(Label14, &ClickLabel::clicked, this, &TForm1::Label14Click);
+    connect(Label15, &ClickLabel::clicked, this, &TForm1::Label15Click);
+    connect(Label16, &ClickLabel::clicked, this, &TForm1::Label16Click);
+    connect(CheckBox10, &QCheckBox::toggled, this, &TForm1::CheckBox10Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox29, &QCheckBox::toggled, this, &TForm1::CheckBox29Click);
+}
+
+// The crosspoint update, in the order of its steps.
 void TForm1::Button12Click()
 {
-    const std::array<RadioGroup*, 4> columns = outputColumns();
-    const std::array<ClickLabel*, 4> names{Label13, Label14, Label15, Label16};
-    std::array<int, 4> rows{};
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        rows[k] = columns[k]->itemIndex();
+    const OutputRows rows = outputRows();
     const CrosspointImage image = crosspointImage(rows, CheckBox10->isChecked());
-    auto selects = [&rows](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    showRouting(rows);
+    followLinks(rows);
+    Button18Click();  // clear the bus window
+    logCrosspoint(image);
+    writeCrosspoint(image);
+}
 
-    Label2->setVisible(CheckBox10->isChecked() && selects(ovlyRow));
+// The relay lamp shows while the relay box drives the OVLY relay for a
+// routed OVLY input; the names of the active outputs light up.
+void TForm1::showRouting(const OutputRows& rows)
+{
+    Label2->setVisible(CheckBox10->isChecked() && routes(rows, ovlyInput));
+    const std::array<ClickLabel*, 4> names{Label13, Label14, Label15, Label16};
     for (std::size_t k = 0; k < rows.size(); ++k)
         colourName(names[k], rows[k] >= 0);
-
-    // Each rule writes the board itself as well, whether or not its box
-    // changed; a box that changes has written it once already.
-    auto follow = [this](QCheckBox* box, bool on) {
-        box->setChecked(on);
-        Button14Click();
-    };
-    if (CheckBox1->isChecked()) {
-        follow(CheckBox11, selects(0));
-        follow(CheckBox12, selects(1));
-        follow(CheckBox13, selects(2));
-        follow(CheckBox14, selects(3));
-        follow(CheckBox15, rows[0] >= 0);
-        follow(CheckBox16, selects(5));
-        follow(CheckBox17, selects(6));
-        follow(CheckBox18, selects(7));
-    }
-    if (CheckBox29->isChecked()) {
-        follow(CheckBox19, rows[1] >= 0);
-        follow(CheckBox20, rows[2] >= 0);
-        follow(CheckBox21, rows[3] >= 0);
-    }
-
-    Button18Click();
-    logLine(QString::number(image.selectLow));
-    logLine(QString::number(image.enableLow));
-    logLine(QStringLiteral("-----"));
-    logLine(QString::number(image.selectHigh));
-    logLine(QString::number(image.enableHigh));
-
-    prepareBus();
-    for (const CrosspointChip& chip : crosspointChips) {
-        const bool acknowledged =
-            chip.highGroup
-                ? writeChip(chip.address, {0x00, image.selectHigh, image.controlHigh, image.enableHigh})
-                : writeChip(chip.address, {0x00, image.selectLow, image.controlLow, image.enableLow});
-        if (!acknowledged)
-            showMessage(QString::fromLatin1(chip.missing));
-    }
 }
 
 void TForm1::RadioGroup4Click() { Button12Click(); }
@@ -205,6 +139,15 @@ void TForm1::RadioGroup7Click() { Button12Click(); }
 std::array<RadioGroup*, 4> TForm1::outputColumns() const
 {
     return {RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
+}
+
+OutputRows TForm1::outputRows() const
+{
+    const std::array<RadioGroup*, 4> columns = outputColumns();
+    OutputRows rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k] = columns[k]->itemIndex();
+    return rows;
 }
 
 // A click on an output's name switches that output off.

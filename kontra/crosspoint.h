@@ -10,6 +10,14 @@ struct CrosspointImage {
     bool operator==(const CrosspointImage&) const = default;
 };
 
-// rows[k] is the input row (0..7) that output k shows, or -1 when it is off;
+// For each output k the input row (0..7) it shows, or -1 when it is off.
+using OutputRows = std::array<int, 4>;
+
+// The row of input 5, OVLY, whose relay the relay box drives.
+inline constexpr int ovlyInput = 4;
+
+// Whether some output shows the input on this row.
+bool routes(const OutputRows& rows, int row);
+
 // relay is the OVLY relay box.
-CrosspointImage crosspointImage(const std::array<int, 4>& rows, bool relay);
+CrosspointImage crosspointImage(const OutputRows& rows, bool relay);

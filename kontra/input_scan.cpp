@@ -9,7 +9,7 @@
 #include <array>
 
 #include "main_window.h"
-#include "placed.h"
+#include "widgets/placed.h"
 #include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/radio_group.h"
@@ -61,6 +61,13 @@ void TForm1::createInputScan()
     Timer1->setTimerType(Qt::PreciseTimer);
 }
 
+void TForm1::connectInputScan()
+{
+    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(OVLYpage, &SpinEdit::changed, this, &TForm1::OVLYpageChange);
+}
+
 QList<QWidget*> TForm1::scanLockedControls() const
 {
     return {Button12,    Button14,    SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
@@ -92,14 +99,10 @@ void TForm1::Button13Click()
 // on in turn, each move written through its column's handler.
 void TForm1::Timer1Timer()
 {
-    const std::array<RadioGroup*, 4> columns = outputColumns();
-    std::array<int, 4> rows{};
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        rows[k] = columns[k]->itemIndex();
-
-    Button12Click();
-
+    const OutputRows rows = outputRows();
+    Button12Click();  // the crosspoint update
     const int limit = RadioGroup1->itemIndex();
+    const std::array<RadioGroup*, 4> columns = outputColumns();
     for (std::size_t k = 0; k < columns.size(); ++k)
         if (rows[k] >= 0)
             columns[k]->setItemIndex(nextScanRow(rows[k], limit));

@@ -3,19 +3,21 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
+#include "crosspoint.h"
 #include "relay_board.h"
 
 class QAction;
 class QCheckBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenuBar;
 class QPushButton;
-class QGroupBox;
 class QTimer;
 class ClickLabel;
 class Gauge;
@@ -25,179 +27,237 @@ class RadioGroup;
 class SpinEdit;
 
 // The selected serial port: its 8250 base address for the bus library and
-// its COM name for the busy test.
+// its COM name, whose device the busy test looks at.
 struct BusPort {
     std::uint16_t base = 0x2F8;
     QString name = QStringLiteral("COM2");
 };
 
-// The control panel's one window.  The controls hold the operator's state;
-// every update rebuilds its bytes from them.  Handlers are named after their
-// control and event; a handler that sets a control's value runs that
-// control's handler when the value really changes.
+// The control panel's one window, and the index of its controls: each with
+// its caption and role, grouped by panel in screen order, each handler beside
+// its control with the event that runs it.  The controls hold the operator's
+// state; every update rebuilds its bytes from them.  A handler that sets a
+// control's value runs that control's handler when the value really changes.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    void FormCreate();  // run once at the end of the constructor: defaults, the crosspoint update
 
-    // The window and its frame.
-    QMenuBar* MainMenu1;
-    QAction *Exit2, *FindI2Ccircuits1, *Eng1, *Hard1, *Hardware1;
-    QLabel* Label3;
-    SpinEdit* SpinEdit2;
-    RadioGroup* RadioGroup2;
-    QLineEdit* Edit1;
-    QTimer* Timer2;
-    QListWidget* ListBox1;
-    QPushButton* Button1;
+    // The menu bar.
+    QMenuBar* MainMenu1;           // "&File", "Tools", "&Help"
+    QAction* Exit2;                // File, "E&xit"
+    void Exit2Click();             // Exit2 chosen: ends the program, as Quit
+    QAction* FindI2Ccircuits1;     // Tools, "&Find I2C circuits"
+    void FindI2Ccircuits1Click();  // FindI2Ccircuits1 chosen: the address scan, as "Find IC's"
+    QAction* Eng1;                 // Help, "&Help"
+    void Eng1Click();              // Eng1 chosen: shows the help window
+    QAction* Hard1;                // Help, "Hard&ware"
+    void Hard1Click();             // Hard1 chosen: shows the hardware window
+    QAction* Hardware1;            // Help, "&About"
+    void Hardware1Click();         // Hardware1 chosen: shows the about window
 
-    // Bus tools.
-    QFrame* Bevel2;
-    QLabel* Label4;
-    QPushButton *Button8, *Button17, *Button6, *Button7, *Button9, *Button5, *Button18;
-    PlainEdit* Edit3;
-    Gauge* Gauge1;
+    // The window's own: the bus delay and port at the top left, the bus log,
+    // the message line and Quit at the bottom.
+    QLabel* Label3;            // "PC Delay"
+    SpinEdit* SpinEdit2;       // the delay box, 1 to 10000: the bus delay of the updates and the scan
+    RadioGroup* RadioGroup2;   // " I2C bus ", COM1 to COM4: the bus port
+    void RadioGroup2Click();   // RadioGroup2 picked anew: switches the port and tests it for busy
+    QListWidget* ListBox1;     // the bus log, at the right of the bus tools' frame
+    QLineEdit* Edit1;          // the message line: errors and states, " System messages" when idle
+    void Msg2();               // Edit1 changed: restarts Timer2
+    QTimer* Timer2;            // the message timer, 10 s
+    void Timer2Timer();        // Timer2 fired: the message line idle again
+    QPushButton* Button1;      // "&Quit"
+    void Button1Click();       // Button1 clicked, or a termination signal: ends the program
 
-    // RBNK power-switch board and camera.
-    QFrame* Bevel3;
-    QLabel *Label21, *Label22, *Label23, *Label6;
-    QCheckBox *CheckBox11, *CheckBox12, *CheckBox13, *CheckBox14, *CheckBox15, *CheckBox16,
-        *CheckBox17, *CheckBox18, *CheckBox19, *CheckBox20, *CheckBox21, *CheckBox22, *CheckBox23,
-        *CheckBox24, *CheckBox25, *CheckBox26, *CheckBox27, *CheckBox28;
-    QGroupBox* GroupBox1;
-    QLabel *Panel3, *Label7;
-    PressButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
-        *SpeedButton6;
-    QPushButton* Button14;
+    // Bus tools, the frame at the top right: the bus by hand.
+    QFrame* Bevel2;            // the frame, hint "I2C service tools"
+    QPushButton* Button8;      // "START"
+    void Button8Click();       // Button8 clicked: the bus idle, then a start condition
+    QPushButton* Button17;     // "WR data"
+    void Button17Click();      // Button17 clicked: writes the byte box's byte
+    QPushButton* Button6;      // "RD data"
+    void Button6Click();       // Button6 clicked: reads a byte and acknowledges it
+    QPushButton* Button7;      // "RD last"
+    void Button7Click();       // Button7 clicked: reads a byte without acknowledge
+    QPushButton* Button9;      // "STOP"
+    void Button9Click();       // Button9 clicked: the bus idle, then a stop condition
+    PlainEdit* Edit3;          // the byte box: 0 to 254, for "WR data"
+    QLabel* Label4;            // "I2C"
+    Gauge* Gauge1;             // the gauge: the address byte the scan probes
+    QPushButton* Button5;      // "Find IC's"
+    void Button5Click();       // Button5 clicked: the address scan into the bus log
+    QPushButton* Button18;     // "CLS": clears the bus log, gauge and byte box
+    void Button18Click();      // Button18 clicked, and by both updates before they log
 
-    // XMAT crosspoint.
-    QFrame *Bevel1, *Bevel4;
-    RadioGroup* RadioGroup1;
-    QLabel* Label19;
-    RadioGroup *RadioGroup4, *RadioGroup5, *RadioGroup6, *RadioGroup7;
-    ClickLabel *Label13, *Label14, *Label15, *Label16;
-    QLabel *Label20, *Panel1, *Label2;
-    QCheckBox *CheckBox10, *CheckBox1, *CheckBox29;
-    QPushButton* Button12;
+    // XMAT crosspoint, the panel at the left: eight inputs onto four outputs.
+    QPushButton* Button12;     // "Init XMAT", in the top strip
+    void Button12Click();      // Button12 clicked, and by every routing change: the crosspoint update
+    QFrame* Bevel1;            // the panel's frame
+    QCheckBox* CheckBox10;     // " relay": the OVLY relay follows a routed OVLY input
+    void CheckBox10Click();    // CheckBox10 toggled: the crosspoint update
+    QLabel* Label2;            // "ON", red: the relay lamp
+    QLabel* Label19;           // "XMAT", the panel's title
+    QFrame* Bevel4;            // the frame of the matrix
+    RadioGroup* RadioGroup1;   // the input names; its pick is the scan limit
+    RadioGroup* RadioGroup4;   // output PIP's column: the input it shows, or none
+    void RadioGroup4Click();   // RadioGroup4 picked anew: the crosspoint update
+    RadioGroup* RadioGroup5;   // output 23tx's column
+    void RadioGroup5Click();   // RadioGroup5 picked anew: the crosspoint update
+    RadioGroup* RadioGroup6;   // output LNK1's column
+    void RadioGroup6Click();   // RadioGroup6 picked anew: the crosspoint update
+    RadioGroup* RadioGroup7;   // output LNK2's column
+    void RadioGroup7Click();   // RadioGroup7 picked anew: the crosspoint update
+    ClickLabel* Label13;       // "PIP": aqua while output PIP is active
+    void Label13Click();       // Label13 clicked: output PIP off, then the crosspoint update
+    ClickLabel* Label14;       // "23tx"
+    void Label14Click();       // Label14 clicked: output 23tx off, then the crosspoint update
+    ClickLabel* Label15;       // "LNK1"
+    void Label15Click();       // Label15 clicked: output LNK1 off, then the crosspoint update
+    ClickLabel* Label16;       // "LNK2"
+    void Label16Click();       // Label16 clicked: output LNK2 off, then the crosspoint update
+    QLabel* Panel1;            // "INPUTS"
+    QLabel* Label20;           // "OUTPUTS"
+    QCheckBox* CheckBox1;      // " Join INPUTs": the 1A relays follow the inputs in use
+    void CheckBox1Click();     // CheckBox1 toggled: the crosspoint update
+    QCheckBox* CheckBox29;     // " Join OUTPUTs": the 10A relays follow the outputs in use
+    void CheckBox29Click();    // CheckBox29 toggled: the crosspoint update
 
-    // Automatic input scan.
-    QPushButton* Button13;
-    SpinEdit* OVLYpage;
-    QLabel *Label17, *Label5, *Panel2;
-    QTimer* Timer1;
+    // Automatic input scan, at the crosspoint's left edge and below it.
+    QLabel* Label17;           // "Scan"
+    QLabel* Label5;            // "RANGE"
+    QLabel* Panel2;            // "Scan ALL inp.", laid over RadioGroup1's empty ninth item
+    QPushButton* Button13;     // "Start &SCAN", "Stop SCAN" while it runs
+    void Button13Click();      // Button13 clicked: starts or stops the scan, locking 36 controls
+    SpinEdit* OVLYpage;        // the scan-time box, 1 to 9 s
+    void OVLYpageChange();     // OVLYpage changed: the scan period
+    QTimer* Timer1;            // the scan timer, 2 s until OVLYpage first changes
+    void Timer1Timer();        // Timer1 fired: one scan step
 
-    const BusPort& busPort() const { return port_; }
-    const CameraFlags& cameraFlags() const { return camera_; }
-    // The controls that the automatic scan locks.
-    QList<QWidget*> scanLockedControls() const;
-    // Every held camera command ends as its button's release ends it.
-    void endCameraCommands();
-    // The same on the board alone, for an exit that leaves no time to draw.
+    // RBNK power-switch board, the panel at the right.
+    QPushButton* Button14;     // "Init RBNK", in the top strip
+    void Button14Click();      // Button14 clicked, and by each board box, camera button and link:
+                               // the relay-board update
+    QFrame* Bevel3;            // the panel's frame
+    QLabel* Label22;           // "relay 1A": the input units' relays
+    QCheckBox* CheckBox11;     // " LINK1"
+    void CheckBox11Click();    // CheckBox11 toggled: the relay-board update
+    QCheckBox* CheckBox12;     // " LINK2"
+    void CheckBox12Click();    // CheckBox12 toggled: the relay-board update
+    QCheckBox* CheckBox13;     // " 13CM"
+    void CheckBox13Click();    // CheckBox13 toggled: the relay-board update
+    QCheckBox* CheckBox14;     // " CAM"
+    void CheckBox14Click();    // CheckBox14 toggled: the relay-board update
+    QCheckBox* CheckBox15;     // " PIP"
+    void CheckBox15Click();    // CheckBox15 toggled: the relay-board update
+    QCheckBox* CheckBox16;     // " WFAX"
+    void CheckBox16Click();    // CheckBox16 toggled: the relay-board update
+    QCheckBox* CheckBox17;     // " AUX1"
+    void CheckBox17Click();    // CheckBox17 toggled: the relay-board update
+    QCheckBox* CheckBox18;     // " AUX2"
+    void CheckBox18Click();    // CheckBox18 toggled: the relay-board update
+    QLabel* Label23;           // "relay 10A": the output units' relays
+    QCheckBox* CheckBox22;     // " HI PWR"
+    void CheckBox22Click();    // CheckBox22 toggled: the relay-board update
+    QCheckBox* CheckBox19;     // " 23TX"
+    void CheckBox19Click();    // CheckBox19 toggled: the relay-board update
+    QCheckBox* CheckBox20;     // " LNK1"
+    void CheckBox20Click();    // CheckBox20 toggled: the relay-board update
+    QCheckBox* CheckBox21;     // " LNK2"
+    void CheckBox21Click();    // CheckBox21 toggled: the relay-board update
+    QCheckBox* CheckBox24;     // " Dis PS": the board asleep, its relays off
+    void CheckBox24Click();    // CheckBox24 toggled: the relay-board update, then red while checked
+    QLabel* Label6;            // "VID": the video identifier's lines
+    QCheckBox* CheckBox25;     // " ENA"
+    void CheckBox25Click();    // CheckBox25 toggled: the relay-board update
+    QCheckBox* CheckBox26;     // " A0"
+    void CheckBox26Click();    // CheckBox26 toggled: the relay-board update
+    QCheckBox* CheckBox27;     // " A1"
+    void CheckBox27Click();    // CheckBox27 toggled: the relay-board update
+    QCheckBox* CheckBox28;     // " A2"
+    void CheckBox28Click();    // CheckBox28 toggled: the relay-board update
+    QCheckBox* CheckBox23;     // " IR light": the site's infrared light
+    void CheckBox23Click();    // CheckBox23 toggled: the relay-board update
+    QGroupBox* GroupBox1;      // the camera buttons' group
+    QLabel* Panel3;            // "Camera commands"
+    PressButton* SpeedButton1; // "U"
+    void xx();                 // SpeedButton1 pressed: camera UP on
+    void xx2();                // SpeedButton1 released: camera UP off
+    PressButton* SpeedButton2; // "L"
+    void down();               // SpeedButton2 pressed: camera LEFT on
+    void up();                 // SpeedButton2 released: camera LEFT off
+    PressButton* SpeedButton3; // "D"
+    void dd();                 // SpeedButton3 pressed: camera DOWN on
+    void dd1();                // SpeedButton3 released: camera DOWN off
+    PressButton* SpeedButton4; // "R"
+    void rr();                 // SpeedButton4 pressed: camera RIGHT on
+    void rr1();                // SpeedButton4 released: camera RIGHT off
+    PressButton* SpeedButton5; // "Z+"
+    void zp();                 // SpeedButton5 pressed: camera ZOOM + on
+    void zp1();                // SpeedButton5 released: camera ZOOM + off
+    PressButton* SpeedButton6; // "Z-"
+    void zm();                 // SpeedButton6 pressed: camera ZOOM - on
+    void zm1();                // SpeedButton6 released: camera ZOOM - off
+    QLabel* Label7;            // the camera state label: the command held, empty when none
+    QLabel* Label21;           // "RBNK", the panel's title
+
+    // Every held camera command ends on the board alone, as its release
+    // would, for an exit that leaves no time to draw.
     void endCameraCommandsOnBus();
 
-    // Window and port selection.
-    void FormCreate();
-    void RadioGroup2Click();
-    void Msg2();
-    void Timer2Timer();
-    void Button1Click();
-    void Exit2Click();
-    void FindI2Ccircuits1Click();
-    void Eng1Click();
-    void Hard1Click();
-    void Hardware1Click();
-
-    // Bus tools.
-    void Button8Click();
-    void Button9Click();
-    void Button17Click();
-    void Button6Click();
-    void Button7Click();
-    void Button5Click();
-    void Button18Click();
-
-    // Power-switch board.
-    void Button14Click();
-    void CheckBox11Click();
-    void CheckBox12Click();
-    void CheckBox13Click();
-    void CheckBox14Click();
-    void CheckBox15Click();
-    void CheckBox16Click();
-    void CheckBox17Click();
-    void CheckBox18Click();
-    void CheckBox19Click();
-    void CheckBox20Click();
-    void CheckBox21Click();
-    void CheckBox22Click();
-    void CheckBox23Click();
-    void CheckBox24Click();
-    void CheckBox25Click();
-    void CheckBox26Click();
-    void CheckBox27Click();
-    void CheckBox28Click();
-    void xx();
-    void xx2();
-    void down();
-    void up();
-    void dd();
-    void dd1();
-    void rr();
-    void rr1();
-    void zp();
-    void zp1();
-    void zm();
-    void zm1();
-
-    // Crosspoint.
-    void Button12Click();
-    void RadioGroup4Click();
-    void RadioGroup5Click();
-    void RadioGroup6Click();
-    void RadioGroup7Click();
-    void Label13Click();
-    void Label14Click();
-    void Label15Click();
-    void Label16Click();
-    void CheckBox10Click();
-    void CheckBox1Click();
-    void CheckBox29Click();
-
-    // Automatic scan.
-    void Button13Click();
-    void Timer1Timer();
-    void OVLYpageChange();
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // as Quit
 
 private:
-    void endProgram();
-    void createWindowControls();
-    void createBusTools();
-    void createRelayBoard();
-    void createCrosspoint();
-    void createInputScan();
-    void connectHandlers();
+    friend struct TForm1TestAccess;  // tests read port_ and camera_
 
-    // Shared by the panels that drive the bus.
-    std::uint16_t busDelay() const;
+    // Each panel's controls, then its handlers' wiring.
+    void createMenuBar();
+    void connectMenuBar();
+    void createWindowControls();
+    void connectWindowControls();
+    void createBusTools();
+    void connectBusTools();
+    void createCrosspoint();
+    void connectCrosspoint();
+    void createInputScan();
+    void connectInputScan();
+    void createRelayBoard();
+    void connectRelayBoard();
+    void createCameraButtons();
+    void connectCameraButtons();
+
+    // Shared by the panels: the message line, the bus log, the bus.
     void showMessage(const QString& text);
     void logLine(const QString& line);
     void emptyLog();
+    std::uint16_t busDelay() const;  // the delay box's value
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
-    // START, the address, the data bytes only when the address is
-    // acknowledged (their acknowledges not looked at), STOP.
-    bool writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes);
-    // The relay image to the board's three chips; whether each answered.
-    std::array<bool, 3> writeRelayBoard(const RelayImage& image);
+    // One chip's transaction: START, the address, then the data bytes (their
+    // acknowledges not looked at), or missing() when the address is not
+    // acknowledged; STOP.
+    void writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes,
+                   const std::function<void()>& missing);
 
-    RelayBoxes relayBoxes() const;
+    // The way out: the scan stopped, a held camera command ended.
+    void endProgram();
+    void endCameraCommands();
+
+    // Steps of the panels' handlers.
+    OutputRows outputRows() const;
     std::array<RadioGroup*, 4> outputColumns() const;
+    void showRouting(const OutputRows& rows);
+    void followLinks(const OutputRows& rows);
+    void logCrosspoint(const CrosspointImage& image);
+    void writeCrosspoint(const CrosspointImage& image);
     void switchOutputOff(RadioGroup* column);
+    QList<QWidget*> scanLockedControls() const;
+    RelayBoxes relayBoxes() const;
+    void writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing);
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
     BusPort port_;
-    CameraFlags camera_;
+    CameraFlags camera_;  // the command lines held on
 };

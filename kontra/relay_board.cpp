@@ -4,13 +4,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "main_window.h"
-#include "placed.h"
-#include "widgets/press_button.h"
+#include "widgets/placed.h"
 
 // The bit positions follow the board's wiring, not the order on screen.
 RelayImage relayImage(const RelayBoxes& b, const CameraFlags& c)
@@ -81,21 +79,34 @@ void TForm1::createRelayBoard()
     CheckBox23 = placed<QCheckBox>("CheckBox23", {552, 224, 65, 17}, area, tr(" IR light"));
     CheckBox23->setToolTip(tr("Enable night vision"));
 
-    GroupBox1 = placed<QGroupBox>("GroupBox1", {456, 248, 153, 105}, area);
-    Panel3 = placed<QLabel>("Panel3", {13, 1, 128, 15}, GroupBox1, tr("Camera commands"));
-    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel3->setAlignment(Qt::AlignCenter);
-    Label7 = placed<QLabel>("Label7", {96, 24, 5, 14}, GroupBox1);
-
-    SpeedButton1 = placed<PressButton>("SpeedButton1", {32, 24, 25, 25}, GroupBox1, tr("U"));
-    SpeedButton2 = placed<PressButton>("SpeedButton2", {8, 48, 25, 25}, GroupBox1, tr("L"));
-    SpeedButton3 = placed<PressButton>("SpeedButton3", {32, 72, 25, 25}, GroupBox1, tr("D"));
-    SpeedButton4 = placed<PressButton>("SpeedButton4", {56, 48, 25, 25}, GroupBox1, tr("R"));
-    SpeedButton5 = placed<PressButton>("SpeedButton5", {120, 72, 25, 25}, GroupBox1, tr("Z+"));
-    SpeedButton6 = placed<PressButton>("SpeedButton6", {88, 72, 25, 25}, GroupBox1, tr("Z-"));
+    createCameraButtons();  // the camera group, inside the panel
 
     Button14 = placed<QPushButton>("Button14", {176, 16, 81, 25}, area, tr("Init RBNK"));
     Button14->setToolTip(tr("Test RBNK module"));
+}
+
+void TForm1::connectRelayBoard()
+{
+    connect(Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
+    connect(CheckBox11, &QCheckBox::toggled, this, &TForm1::CheckBox11Click);
+    connect(CheckBox12, &QCheckBox::toggled, this, &TForm1::CheckBox12Click);
+    connect(CheckBox13, &QCheckBox::toggled, this, &TForm1::CheckBox13Click);
+    connect(CheckBox14, &QCheckBox::toggled, this, &TForm1::CheckBox14Click);
+    connect(CheckBox15, &QCheckBox::toggled, this, &TForm1::CheckBox15Click);
+    connect(CheckBox16, &QCheckBox::toggled, this, &TForm1::CheckBox16Click);
+    connect(CheckBox17, &QCheckBox::toggled, this, &TForm1::CheckBox17Click);
+    connect(CheckBox18, &QCheckBox::toggled, this, &TForm1::CheckBox18Click);
+    connect(CheckBox19, &QCheckBox::toggled, this, &TForm1::CheckBox19Click);
+    connect(CheckBox20, &QCheckBox::toggled, this, &TForm1::CheckBox20Click);
+    connect(CheckBox21, &QCheckBox::toggled, this, &TForm1::CheckBox21Click);
+    connect(CheckBox22, &QCheckBox::toggled, this, &TForm1::CheckBox22Click);
+    connect(CheckBox23, &QCheckBox::toggled, this, &TForm1::CheckBox23Click);
+    connect(CheckBox24, &QCheckBox::toggled, this, &TForm1::CheckBox24Click);
+    connect(CheckBox25, &QCheckBox::toggled, this, &TForm1::CheckBox25Click);
+    connect(CheckBox26, &QCheckBox::toggled, this, &TForm1::CheckBox26Click);
+    connect(CheckBox27, &QCheckBox::toggled, this, &TForm1::CheckBox27Click);
+    connect(CheckBox28, &QCheckBox::toggled, this, &TForm1::CheckBox28Click);
+    connectCameraButtons();
 }
 
 RelayBoxes TForm1::relayBoxes() const
@@ -125,23 +136,22 @@ RelayBoxes TForm1::relayBoxes() const
 // The relay-board update: the whole image to all three chips, every time.
 void TForm1::Button14Click()
 {
-    Button18Click();
+    Button18Click();  // clear the bus window
     const RelayImage image = relayImage(relayBoxes(), camera_);
     for (std::uint8_t byte : image)
         logLine(QString::number(byte));
-    const std::array<bool, 3> answered = writeRelayBoard(image);
-    for (std::size_t i = 0; i < answered.size(); ++i)
-        if (!answered[i])
-            showMessage(QString::fromLatin1(boardChips[i].missing));
+    writeRelayBoard(image, [this](const QString& text) { showMessage(text); });
 }
 
-std::array<bool, 3> TForm1::writeRelayBoard(const RelayImage& image)
+// Each chip in its own transaction, IC-1 first: its data byte, or, when it
+// does not acknowledge its address, its error text to missing.
+void TForm1::writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing)
 {
     prepareBus();
-    std::array<bool, 3> answered{};
-    for (std::size_t i = 0; i < image.size(); ++i)
-        answered[i] = writeChip(boardChips[i].address, {image[i]});
-    return answered;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        const BoardChip& chip = boardChips[i];
+        writeChip(chip.address, {image[i]}, [&] { missing(QString::fromLatin1(chip.missing)); });
+    }
 }
 
 void TForm1::CheckBox11Click() { Button14Click(); }
@@ -178,42 +188,3 @@ void TForm1::CheckBox24Click()
     }
     CheckBox24->setPalette(colours);
 }
-
-// A camera command line is on from the press of its button to the release.
-void TForm1::cameraCommand(const QString& text, bool CameraFlags::*flag, bool on)
-{
-    Label7->setText(text);
-    Label7->adjustSize();
-    camera_.*flag = on;
-    Button14Click();
-}
-
-void TForm1::endCameraCommands()
-{
-    for (PressButton* camera : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
-        camera->release();
-}
-
-// When Qt ends the program with exit() (its X connection broken), the
-// windows can no longer be drawn, but the board can still be written: the
-// bus traffic of the release, without the window's part.
-void TForm1::endCameraCommandsOnBus()
-{
-    if (camera_ == CameraFlags{})
-        return;
-    camera_ = CameraFlags{};
-    writeRelayBoard(relayImage(relayBoxes(), camera_));
-}
-
-void TForm1::xx() { cameraCommand(QStringLiteral("   UP"), &CameraFlags::up, true); }
-void TForm1::xx2() { cameraCommand(QString(), &CameraFlags::up, false); }
-void TForm1::down() { cameraCommand(QStringLiteral(" LEFT"), &CameraFlags::left, true); }
-void TForm1::up() { cameraCommand(QString(), &CameraFlags::left, false); }
-void TForm1::dd() { cameraCommand(QStringLiteral("DOWN"), &CameraFlags::down, true); }
-void TForm1::dd1() { cameraCommand(QString(), &CameraFlags::down, false); }
-void TForm1::rr() { cameraCommand(QStringLiteral("RIGHT"), &CameraFlags::right, true); }
-void TForm1::rr1() { cameraCommand(QString(), &CameraFlags::right, false); }
-void TForm1::zp() { cameraCommand(QStringLiteral("ZOOM +"), &CameraFlags::zoomIn, true); }
-void TForm1::zp1() { cameraCommand(QString(), &CameraFlags::zoomIn, false); }
-void TForm1::zm() { cameraCommand(QStringLiteral("ZOOM -"), &CameraFlags::zoomOut, true); }
-void TForm1::zm1() { cameraCommand(QString(), &CameraFlags::zoomOut, false); }

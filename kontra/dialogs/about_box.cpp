@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "picture_frame.h"
-#include "placed.h"
+#include "widgets/placed.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "notebook.h"
 #include "picture_frame.h"
-#include "placed.h"
+#include "widgets/placed.h"
 
 TTabbedNotebookDlg::TTabbedNotebookDlg() : InfoWindow(QStringLiteral(" MOKA  hardware"), {541, 424})
 {

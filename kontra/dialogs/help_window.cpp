@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "notebook.h"
-#include "placed.h"
+#include "widgets/placed.h"
 
 namespace {
 

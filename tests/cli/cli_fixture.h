@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "attached_port.h"
 #include "commands.h"
-#include "ports.h"
 #include "sim/site.h"
 
 struct Outcome {
@@ -35,21 +35,6 @@ inline Outcome runSerbus(std::vector<std::string> args, const std::string& input
 }
 
 constexpr std::uint16_t com1 = 0x3F8;
-
-// The lines at base are these until the end of the test.
-class AttachedPort {
-public:
-    AttachedPort(std::uint16_t base, serbus::LineAccess& lines) : base_(base)
-    {
-        serbus::attachPortForTesting(base, &lines);
-    }
-    ~AttachedPort() { serbus::attachPortForTesting(base_, nullptr); }
-    AttachedPort(const AttachedPort&) = delete;
-    AttachedPort& operator=(const AttachedPort&) = delete;
-
-private:
-    std::uint16_t base_;
-};
 
 class OnSite : public testing::Test {
 protected:

@@ -1,13 +1,10 @@
 // The command line's detect and the panel's address scan ("Find IC's") find
 // the same chips on the simulated site.
 
-#include <QApplication>
-#include <QListWidget>
-
 #include <set>
 
 #include "cli_fixture.h"
-#include "main_window.h"
+#include "kontra/bus_log.h"
 
 namespace {
 
@@ -18,8 +15,8 @@ std::vector<int> panelScan()
     TForm1 form;
     form.Button5Click();
     std::vector<int> listed;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-        listed.push_back(form.ListBox1->item(row)->text().toInt());
+    for (const QString& line : busLog(form))
+        listed.push_back(line.toInt());
     return listed;
 }
 
@@ -55,11 +52,3 @@ TEST(PanelAgreement, TheGridShowsTheChipsWhoseWriteAddressThePanelFinds)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

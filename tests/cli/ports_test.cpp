@@ -3,10 +3,9 @@
 
 #include <sstream>
 
+#include "busy_folders.h"
 #include "cli_fixture.h"
 #include "com_ports.h"
-#include "port_busy.h"
-#include "scratch_folder.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ std::vector<std::string> wordsOf(const std::string& line)
 
 TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
 {
-    const ScratchFolder dir;
-    const auto savedPlaces = portbusy::places();
-    portbusy::setPlacesForTesting({{dir.folder("lock")}, dir.folder("proc"), dir.folder("sys")});
+    const BusyTestFolders dir;
     dir.link("proc/4242/fd/3", "/dev/null");
     dir.write("proc/4242/comm", "kontra\n");
     dir.write("sys/zero/type", "0\n");
@@ -63,7 +60,6 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     EXPECT_EQ(warnings, std::string(program_invocation_short_name) + ": warning: " + user
                             + ":2: unknown name \"COM5\" (COM1 to COM4), ignored\n");
 
-    portbusy::setPlacesForTesting(savedPlaces);
     comports::forgetConfigurationForTesting();
 }
 

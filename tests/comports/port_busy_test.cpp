@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "busy_folders.h"
 #include "other_process.h"
 #include "port_busy.h"
-#include "scratch_folder.h"
 
 namespace {
 
@@ -22,27 +22,9 @@ using portbusy::Condition;
 
 const std::string device = "/dev/null";
 
-std::string uucpLock(long pid)
-{
-    std::string number = std::to_string(pid);
-    return std::string(10 - number.size(), ' ') + number + "\n";
-}
-
 class PortBusy : public testing::Test {
 protected:
-    PortBusy()
-    {
-        saved_ = portbusy::places();
-        for (const char* sub : {"lock", "run-lock", "proc", "sys"})
-            dir.folder(sub);
-        portbusy::setPlacesForTesting({{dir.path("lock"), dir.path("run-lock")}, dir.path("proc"), dir.path("sys")});
-    }
-    ~PortBusy() override { portbusy::setPlacesForTesting(saved_); }
-
-    ScratchFolder dir;
-
-private:
-    portbusy::Places saved_;
+    BusyTestFolders dir;
 };
 
 TEST_F(PortBusy, AFreeDeviceIsNotBusy)

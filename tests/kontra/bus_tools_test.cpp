@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_log.h"
 #include "bus_tools.h"
 #include "site_fixture.h"
 #include "widgets/gauge.h"
@@ -16,14 +17,6 @@
 #include "widgets/spin_edit.h"
 
 namespace {
-
-QStringList logLines(const TForm1& form)
-{
-    QStringList lines;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-        lines << form.ListBox1->item(i)->text();
-    return lines;
-}
 
 // Clicks the button and answers the modal box it may open; returns the box's text.
 QString clickAnsweringBox(QPushButton* button)
@@ -72,7 +65,7 @@ TEST_F(BusTools, AddressScanListsEveryAnsweringByteAndFillsTheGauge)
 {
     QTest::mouseClick(form.Button5, Qt::LeftButton);
 
-    EXPECT_EQ(logLines(form), QStringList({"118", "119", "120", "121", "122", "123", "144", "145",
+    EXPECT_EQ(busLog(form), QStringList({"118", "119", "120", "121", "122", "123", "144", "145",
                                            "146", "147", "148", "149", "150", "151"}));
     EXPECT_EQ(form.Gauge1->progress(), 254);
 }
@@ -85,8 +78,8 @@ TEST_F(BusTools, AddressScanFindsChipsAfterOneThatHoldsTheLineLow)
     site.setLatch(0x76, 0x00);
     form.FindI2Ccircuits1->trigger();
 
-    EXPECT_EQ(logLines(form).size(), 14);
-    EXPECT_EQ(logLines(form).last(), "151");
+    EXPECT_EQ(busLog(form).size(), 14);
+    EXPECT_EQ(busLog(form).last(), "151");
 }
 
 // Every byte 0 to 254, read/write bit included, one transaction each; the
@@ -131,7 +124,7 @@ TEST_F(BusTools, AddressScanOfAnEmptyBusLogsNothing)
 
     form.Button5Click();
 
-    EXPECT_TRUE(logLines(form).isEmpty());
+    EXPECT_TRUE(busLog(form).isEmpty());
     EXPECT_EQ(form.Gauge1->progress(), 254);
     EXPECT_EQ(form.Edit3->text(), "77");
 }
@@ -146,7 +139,7 @@ TEST_F(BusTools, StartAndStopAreLoggedAndTimedWithTheirOwnDelay)
     EXPECT_EQ(delayOfWaits(site, afterStart), 20000u);
     QTest::mouseClick(form.Button9, Qt::LeftButton);
 
-    EXPECT_EQ(logLines(form).mid(logLines(form).size() - 3), QStringList({"START", "118", "STOP"}));
+    EXPECT_EQ(busLog(form).mid(busLog(form).size() - 3), QStringList({"START", "118", "STOP"}));
     EXPECT_EQ(site.transcriptText(), "S AW:3B A P");
 }
 
@@ -187,27 +180,27 @@ TEST_F(BusTools, ByteWriteRewritesTheBoxAndLogsTheAcknowledge)
     form.Edit3->setText("$76");
     form.Button17Click();
     EXPECT_EQ(form.Edit3->text(), "118");
-    EXPECT_EQ(logLines(form).last(), "118");
+    EXPECT_EQ(busLog(form).last(), "118");
 
     form.Button8Click();
     form.Edit3->setText(" 07");
     form.Button17Click();
     EXPECT_EQ(form.Edit3->text(), "7");
-    EXPECT_EQ(logLines(form).last(), "No ACK!");
+    EXPECT_EQ(busLog(form).last(), "No ACK!");
 }
 
 TEST_F(BusTools, ByteOutOfRangeOpensTheBoxAndTouchesNothing)
 {
     for (const char* text : {"255", "-1", "abc", "12 ", ""}) {
         form.Edit3->setText(text);
-        const QStringList logBefore = logLines(form);
+        const QStringList logBefore = busLog(form);
         site.clearTranscript();
         const auto before = site.counts();
 
         EXPECT_EQ(clickAnsweringBox(form.Button17), "Number out of range !") << text;
 
         EXPECT_EQ(form.Edit3->text(), text);
-        EXPECT_EQ(logLines(form), logBefore);
+        EXPECT_EQ(busLog(form), logBefore);
         EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates) << text;
     }
 }
@@ -222,7 +215,7 @@ TEST_F(BusTools, ReadsLogTheByteWithTheirMarks)
     form.Button7Click();
     form.Button9Click();
 
-    EXPECT_EQ(logLines(form).mid(logLines(form).size() - 3), QStringList({"<- 12", "<-L 0", "STOP"}));
+    EXPECT_EQ(busLog(form).mid(busLog(form).size() - 3), QStringList({"<- 12", "<-L 0", "STOP"}));
     // The last read leaves the data line released, so the stop makes no
     // stop condition.
     EXPECT_TRUE(site.transcriptText().ends_with("AR:48 A DR:0C A DR:00 N"));

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "crosspoint.h"
+#include "bus_log.h"
 #include "module_routing.h"
+#include "placement.h"
 #include "site_fixture.h"
 #include "widgets/click_label.h"
 #include "widgets/gauge.h"
@@ -67,11 +69,7 @@ using Crosspoint = WindowOnSite;
 
 TEST_F(Crosspoint, PanelControlsSitWhereTheDesignPutsThem)
 {
-    struct Place {
-        const char* name;
-        QRect rect;
-    };
-    const Place places[] = {
+    expectPlaces(form.centralWidget(), {
         {"Bevel1", {8, 104, 337, 265}},      {"Bevel4", {80, 112, 257, 209}},
         {"RadioGroup1", {80, 105, 105, 240}}, {"Label19", {13, 344, 63, 22}},
         {"RadioGroup4", {183, 105, 33, 216}}, {"RadioGroup5", {224, 105, 33, 216}},
@@ -82,12 +80,7 @@ TEST_F(Crosspoint, PanelControlsSitWhereTheDesignPutsThem)
         {"CheckBox10", {20, 221, 57, 17}},    {"Label2", {18, 238, 19, 14}},
         {"CheckBox1", {152, 376, 73, 17}},    {"CheckBox29", {152, 392, 81, 17}},
         {"Button12", {176, 56, 81, 25}},
-    };
-    for (const Place& p : places) {
-        auto* control = form.centralWidget()->findChild<QWidget*>(p.name);
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->geometry(), p.rect) << p.name;
-    }
+    });
 
     const QStringList inputs = {"   1 - LINK1", "   2 - LINK2", "   3 - 13CM", "   4 - CAM",
                                 "   5 - OVLY",  "   6 - WFAX",  "   7 - AUX1", "   8 - AUX2", ""};
@@ -133,7 +126,7 @@ TEST_F(Crosspoint, StartRoutes23txOnInput4AndLogsTheImage)
     EXPECT_EQ(routing::columns(form), (Rows{-1, 3, -1, -1}));
     EXPECT_EQ(routedBy(site, 0x90), (Rows{-1, 3, -1, -1}));
     EXPECT_EQ(routedBy(site, 0x94), (Rows{-1, 3, -1, -1}));
-    EXPECT_EQ(routing::logLines(form), QStringList({"12", "2", "-----", "0", "0"}));
+    EXPECT_EQ(busLog(form), QStringList({"12", "2", "-----", "0", "0"}));
 
     EXPECT_EQ(nameColour(form.Label14), aqua);
     for (const QLabel* off : {form.Label13, form.Label15, form.Label16})
@@ -166,7 +159,7 @@ TEST_F(Crosspoint, EachChipReceivesItsGroupsSelectControlAndEnable)
               "S AW:49 A DW:00 A DW:C4 A DW:02 A DW:0E A P "
               "S AW:4A A DW:00 A DW:00 A DW:00 A DW:01 A P "
               "S AW:4B A DW:00 A DW:C4 A DW:02 A DW:0E A P");
-    EXPECT_EQ(routing::logLines(form), QStringList({"0", "1", "-----", "196", "14"}));
+    EXPECT_EQ(busLog(form), QStringList({"0", "1", "-----", "196", "14"}));
 }
 
 TEST_F(Crosspoint, TheModuleRoutesWhatTheColumnsShow)
@@ -276,7 +269,7 @@ TEST_F(Crosspoint, JoinInputsFollowsTheUsedInputsButNotOvly)
     EXPECT_TRUE(form.CheckBox11->isChecked());
     EXPECT_TRUE(form.CheckBox18->isChecked());
     EXPECT_EQ(site.latch(0x78), 0x90);
-    EXPECT_EQ(routing::logLines(form), QStringList({"0", "12", "-----", "12", "2"}));
+    EXPECT_EQ(busLog(form), QStringList({"0", "12", "-----", "12", "2"}));
 }
 
 TEST_F(Crosspoint, JoinOutputsFollowsTheUsedOutputsOnly)
@@ -328,7 +321,7 @@ TEST_F(Crosspoint, BothLinksWriteTheBoardOncePerRuleAndOncePerChangedBox)
         EXPECT_EQ(site.transactions(), 3 * boardUpdates + 4) << c.what;
         // The board's writes come first, and the bus log keeps only the crosspoint's lines.
         EXPECT_EQ(site.transcript()[1], "AW:3B") << c.what;
-        EXPECT_EQ(routing::logLines(form).size(), 5) << c.what;
+        EXPECT_EQ(busLog(form).size(), 5) << c.what;
     }
     EXPECT_EQ(site.latch(0x76), 0x20);
     EXPECT_EQ(site.latch(0x78), 0x11);
@@ -380,6 +373,9 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
         site.removeChip(chip);
     site.clearTranscript();
     QSignalSpy messages(form.Edit1, &QLineEdit::textChanged);
+    std::vector<std::size_t> busSoFar;  // words of the transcript at each message
+    QObject::connect(form.Edit1, &QLineEdit::textChanged,
+                     [&] { busSoFar.push_back(site.transcript().size()); });
 
     QTest::mouseClick(form.Button12, Qt::LeftButton);
 
@@ -388,6 +384,9 @@ TEST_F(Crosspoint, WithoutAModuleEveryChipReportsInTurn)
         shown << m.at(0).toString();
     EXPECT_EQ(shown, QStringList({" ERROR :  XMAT IC-1 not found !!!", " ERROR :  XMAT IC-2 not found !!!",
                                   " ERROR :  XMAT IC-3 not found !!!", " ERROR :  XMAT IC-4 not found !!!"}));
+    // Each chip's text comes within its own transaction ("S AW:48 N P"),
+    // before its stop.
+    EXPECT_EQ(busSoFar, (std::vector<std::size_t>{3, 7, 11, 15}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  XMAT IC-4 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:48 N P S AW:49 N P S AW:4A N P S AW:4B N P");
 }

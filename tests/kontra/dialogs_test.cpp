@@ -20,6 +20,7 @@
 #include "dialogs/notebook.h"
 #include "dialogs/picture_frame.h"
 #include "dialogs/secondary_windows.h"
+#include "placement.h"
 #include "site_fixture.h"
 
 namespace {
@@ -90,29 +91,23 @@ TEST_F(SecondaryWindows, StartHiddenWithTheirCaptionsAndFixedClientSizes)
 TEST_F(SecondaryWindows, ControlsSitAtTheirPlaces)
 {
     // Page contents are placed relative to their notebook page.
-    const struct {
-        QWidget* window;
-        const char* name;
-        QRect geometry;
-    } cases[] = {
-        {TabbedNotebookDlg1, "TabbedNotebook1", {0, 0, 612, 401}},
-        {TabbedNotebookDlg1, "Memo1", {8, 8, 585, 355}},
-        {TabbedNotebookDlg1, "Memo2", {8, 8, 585, 355}},
-        {TabbedNotebookDlg1, "OKBtn", {496, 42, 77, 27}},
-        {TabbedNotebookDlg, "Hardware", {0, 0, 541, 424}},
-        {TabbedNotebookDlg, "Image1", {8, 16, 513, 361}},
-        {TabbedNotebookDlg, "Image2", {24, 40, 489, 289}},
-        {TabbedNotebookDlg, "OKBtn", {440, 370, 77, 27}},
-        {AboutBox, "Panel1", {8, 8, 281, 161}},
-        {AboutBox, "ProgramIcon", {28, 32, 33, 33}},
-        {AboutBox, "OKButton", {111, 178, 77, 27}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* control = c.window->findChild<QWidget*>(c.name);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->geometry(), c.geometry);
-    }
+    expectPlaces(TabbedNotebookDlg1, {
+        {"TabbedNotebook1", {0, 0, 612, 401}},
+        {"Memo1", {8, 8, 585, 355}},
+        {"Memo2", {8, 8, 585, 355}},
+        {"OKBtn", {496, 42, 77, 27}},
+    });
+    expectPlaces(TabbedNotebookDlg, {
+        {"Hardware", {0, 0, 541, 424}},
+        {"Image1", {8, 16, 513, 361}},
+        {"Image2", {24, 40, 489, 289}},
+        {"OKBtn", {440, 370, 77, 27}},
+    });
+    expectPlaces(AboutBox, {
+        {"Panel1", {8, 8, 281, 161}},
+        {"ProgramIcon", {28, 32, 33, 33}},
+        {"OKButton", {111, 178, 77, 27}},
+    });
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->tabText(0), "Slovenian");
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->tabText(1), "English");
     EXPECT_EQ(TabbedNotebookDlg1->TabbedNotebook1->page(0), TabbedNotebookDlg1->Memo1->parentWidget());

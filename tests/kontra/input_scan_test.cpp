@@ -11,7 +11,9 @@
 #include <QWindow>
 
 #include "input_scan.h"
+#include "bus_log.h"
 #include "module_routing.h"
+#include "placement.h"
 #include "site_fixture.h"
 #include "widgets/click_label.h"
 #include "widgets/gauge.h"
@@ -72,19 +74,10 @@ protected:
 
 TEST_F(Scan, ControlsSitWhereTheDesignPutsThem)
 {
-    struct Place {
-        const char* name;
-        QRect rect;
-    };
-    const Place places[] = {
+    expectPlaces(form.centralWidget(), {
         {"Button13", {8, 380, 89, 26}}, {"OVLYpage", {96, 380, 29, 26}}, {"Label17", {28, 120, 35, 13}},
         {"Label5", {20, 136, 52, 13}},  {"Panel2", {112, 317, 65, 17}},
-    };
-    for (const Place& p : places) {
-        auto* control = form.centralWidget()->findChild<QWidget*>(p.name);
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->geometry(), p.rect) << p.name;
-    }
+    });
     EXPECT_EQ(form.Label17->text(), "Scan");
     EXPECT_EQ(form.Label5->text(), "RANGE");
     EXPECT_TRUE(form.Label5->wordWrap());
@@ -92,7 +85,6 @@ TEST_F(Scan, ControlsSitWhereTheDesignPutsThem)
     EXPECT_EQ(form.Button13->cursor().shape(), Qt::UpArrowCursor);
     EXPECT_EQ(form.OVLYpage->toolTip(), "SCAN time (sec.)");
     EXPECT_EQ(form.OVLYpage->focusPolicy() & Qt::TabFocus, 0);
-
 }
 
 // The ninth item reads "Scan ALL inp.": the panel lies over its caption and
@@ -209,7 +201,7 @@ TEST_F(Scan, ClicksOnTheLockedControlsSendNothing)
     QTest::keyClicks(form.Edit3, "12");
 
     EXPECT_EQ(site.counts().controlUpdates, before.controlUpdates);
-    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().base, 0x2F8);
     EXPECT_EQ(form.Edit3->text(), "0");
     EXPECT_TRUE(form.Timer1->isActive());
 }
@@ -268,7 +260,7 @@ TEST_F(Scan, TheModulePassesThroughEachOutputsMoveInOutputOrder)
     EXPECT_EQ(step(), (Rows{1, 2, 3, 4}));
     EXPECT_EQ(routing::routingsWritten(site.transcript()),
               (std::vector<Rows>{{0, 1, 2, 3}, {1, 1, 2, 3}, {1, 2, 2, 3}, {1, 2, 3, 3}, {1, 2, 3, 4}}));
-    EXPECT_EQ(routing::logLines(form), QStringList({"57", "7", "-----", "0", "8"}));
+    EXPECT_EQ(busLog(form), QStringList({"57", "7", "-----", "0", "8"}));
 
     // Two outputs on one input move together, one update each.
     routing::route(form, {6, -1, 6, -1});
@@ -350,7 +342,7 @@ TEST_F(Scan, ToolsMenuRunsTheAddressScanDuringAScan)
     start();
     ASSERT_FALSE(form.Button5->isEnabled());
     form.FindI2Ccircuits1->trigger();
-    EXPECT_EQ(routing::logLines(form), QStringList({"118", "119", "120", "121", "122", "123", "144",
+    EXPECT_EQ(busLog(form), QStringList({"118", "119", "120", "121", "122", "123", "144",
                                                     "145", "146", "147", "148", "149", "150", "151"}));
     EXPECT_EQ(form.Gauge1->progress(), 254);
 }

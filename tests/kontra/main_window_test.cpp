@@ -9,16 +9,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include "widgets/press_button.h"
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <unistd.h>
 
-#include "port_busy.h"
-#include "ports.h"
+#include "busy_folders.h"
+#include "no_real_ports.h"
+#include "placement.h"
 #include "site_fixture.h"
 #include "widgets/plain_edit.h"
+#include "widgets/press_button.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
 
@@ -26,45 +24,13 @@ namespace {
 
 const QString idle = " System messages";
 
-// The busy test looks only into folders of the test's own: no process
-// holds anything there, and the lock files are the test's.
-class OwnBusyFolders {
-public:
-    OwnBusyFolders()
-    {
-        saved_ = portbusy::places();
-        QDir(dir.path()).mkpath("proc");
-        QDir(dir.path()).mkpath("sys");
-        portbusy::setPlacesForTesting({{dir.path().toStdString()},
-                                       dir.filePath("proc").toStdString(),
-                                       dir.filePath("sys").toStdString()});
-    }
-    ~OwnBusyFolders() { portbusy::setPlacesForTesting(saved_); }
-
-    void lock(const QString& device, qint64 pid)
-    {
-        QFile file(dir.filePath("LCK.." + device));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(pid).rightJustified(10) + "\n");
-    }
-
-    QTemporaryDir dir;
-
-private:
-    portbusy::Places saved_;
-};
-
 }  // namespace
 
 using MainWindow = WindowOnSite;
 
 TEST_F(MainWindow, ControlsSitWhereTheDesignPutsThem)
 {
-    struct Place {
-        const char* name;
-        QRect rect;
-    };
-    const Place places[] = {
+    expectPlaces(form.centralWidget(), {
         {"Label3", {16, 24, 60, 16}},    {"SpinEdit2", {16, 48, 65, 26}},
         {"RadioGroup2", {96, 0, 73, 97}}, {"Edit1", {296, 384, 233, 17}},
         {"ListBox1", {536, 8, 79, 80}},  {"Button1", {544, 380, 81, 25}},
@@ -74,12 +40,7 @@ TEST_F(MainWindow, ControlsSitWhereTheDesignPutsThem)
         {"Button9", {272, 72, 81, 17}},  {"Edit3", {384, 20, 41, 21}},
         {"Button5", {448, 8, 73, 17}},   {"Button18", {448, 40, 73, 17}},
         {"Gauge1", {360, 72, 169, 17}},
-    };
-    for (const Place& p : places) {
-        auto* control = form.centralWidget()->findChild<QWidget*>(p.name);
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->geometry(), p.rect) << p.name;
-    }
+    });
     EXPECT_EQ(form.centralWidget()->size(), QSize(632, 410));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
@@ -119,8 +80,8 @@ TEST_F(MainWindow, CaptionsAndHintsAreTheSystemsOwn)
 
 TEST_F(MainWindow, CreationWritesTheCrosspointAndSelectsCom2)
 {
-    EXPECT_EQ(form.busPort().base, 0x2F8);
-    EXPECT_EQ(form.busPort().name, "COM2");
+    EXPECT_EQ(busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().name, "COM2");
     EXPECT_EQ(site.registers(0x90), (std::array<std::uint8_t, 3>{0x0C, 0x00, 0x02}));
     EXPECT_EQ(form.Edit1->text(), idle);
     EXPECT_FALSE(form.Timer2->isActive());
@@ -184,30 +145,29 @@ TEST_F(MainWindow, AWheelTurnOverTheSpinBoxesChangesNothing)
 
 TEST_F(MainWindow, PickingAPortTestsItAndSwitchesTheBus)
 {
-    OwnBusyFolders folders;
+    const BusyTestFolders folders;
     QTest::mouseClick(form.RadioGroup2->item(0), Qt::LeftButton);
-    EXPECT_EQ(form.busPort().base, 0x3F8);
+    EXPECT_EQ(busPort().base, 0x3F8);
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
 
     QTest::mouseClick(form.RadioGroup2->item(1), Qt::LeftButton);
-    EXPECT_EQ(form.busPort().base, 0x2F8);
+    EXPECT_EQ(busPort().base, 0x2F8);
     EXPECT_EQ(form.Edit1->text(), " Selected COM ok!");
 }
 
 TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
 {
-    OwnBusyFolders folders;
-    qputenv("SERBUS_COM3", "/dev/null");
+    const BusyTestFolders folders;
+    const ScopedComDevice com3(3, "/dev/null");
     form.RadioGroup2->setItemIndex(2);
     EXPECT_EQ(form.Edit1->text(), " Selected COM ok!");
 
-    folders.lock("null", getppid());
+    folders.write("lock/LCK..null", uucpLock(getppid()));
     form.RadioGroup2->setItemIndex(1);
     form.RadioGroup2->setItemIndex(2);
-    qputenv("SERBUS_COM3", "/nonexistent/serbus-test-com3");
 
-    EXPECT_EQ(form.busPort().base, 0x3E8);
-    EXPECT_EQ(form.busPort().name, "COM3");
+    EXPECT_EQ(busPort().base, 0x3E8);
+    EXPECT_EQ(busPort().name, "COM3");
     EXPECT_EQ(form.Edit1->text(), " DANGER :  ** COM busy **   Select new one!");
 }
 
@@ -215,9 +175,9 @@ TEST_F(MainWindow, APortLockedByALiveProcessIsBusyButSelected)
 // ends on the board that got it, not on the new port's.
 TEST_F(MainWindow, AHeldCameraCommandEndsOnTheOldPortBeforeThePortChanges)
 {
-    OwnBusyFolders folders;
+    const BusyTestFolders folders;
     serbus::sim::Site com3;
-    serbus::attachPortForTesting(0x3E8, &com3);
+    const AttachedPort attached(0x3E8, com3);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -226,14 +186,13 @@ TEST_F(MainWindow, AHeldCameraCommandEndsOnTheOldPortBeforeThePortChanges)
     ASSERT_EQ(site.latch(0x7A), 0x02);
 
     QTest::keyClick(form.RadioGroup2->item(1), Qt::Key_Down);
-    EXPECT_EQ(form.busPort().base, 0x3E8);
+    EXPECT_EQ(busPort().base, 0x3E8);
     EXPECT_EQ(site.latch(0x7A), 0x00);
-    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_FALSE(cameraFlags().up);
     EXPECT_TRUE(form.Label7->text().isEmpty());
 
     QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(com3.transactions(), 0);
-    serbus::attachPortForTesting(0x3E8, nullptr);
 }
 
 TEST_F(MainWindow, PickingTheSelectedPortAgainTestsNothing)

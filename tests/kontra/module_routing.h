@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <algorithm>
@@ -111,14 +110,6 @@ inline void route(TForm1& form, const Rows& rows)
         else if (cols[k]->itemIndex() >= 0)
             QTest::mouseClick(names[k], Qt::LeftButton);
     }
-}
-
-inline QStringList logLines(const TForm1& form)
-{
-    QStringList lines;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-        lines << form.ListBox1->item(i)->text();
-    return lines;
 }
 
 }  // namespace routing

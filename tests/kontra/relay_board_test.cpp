@@ -7,6 +7,8 @@
 #include <QTest>
 #include <cstdio>
 
+#include "bus_log.h"
+#include "placement.h"
 #include "relay_board.h"
 #include "site_fixture.h"
 #include "widgets/gauge.h"
@@ -133,14 +135,6 @@ protected:
 
     RelayImage latches() const { return {site.latch(ic1), site.latch(ic2), site.latch(ic3)}; }
 
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < form.ListBox1->count(); ++i)
-            lines << form.ListBox1->item(i)->text();
-        return lines;
-    }
-
     static QStringList logged(const RelayImage& image)
     {
         return {QString::number(image[0]), QString::number(image[1]), QString::number(image[2])};
@@ -160,6 +154,38 @@ protected:
 }  // namespace
 
 using RelayBoardAtStart = WindowOnSite;
+
+// The camera group's contents sit in the group's own coordinates.
+TEST_F(RelayBoardAtStart, PanelControlsSitWhereTheDesignPutsThem)
+{
+    expectPlaces(form.centralWidget(), {
+        {"Bevel3", {352, 104, 273, 265}},     {"Label21", {360, 344, 71, 22}},
+        {"Label22", {368, 112, 59, 13}},      {"Label23", {464, 112, 68, 13}},
+        {"Label6", {560, 112, 26, 13}},       {"CheckBox11", {368, 128, 65, 17}},
+        {"CheckBox12", {368, 152, 65, 17}},   {"CheckBox13", {368, 176, 65, 17}},
+        {"CheckBox14", {368, 200, 57, 17}},   {"CheckBox15", {368, 224, 49, 17}},
+        {"CheckBox16", {368, 248, 65, 17}},   {"CheckBox17", {368, 272, 65, 17}},
+        {"CheckBox18", {368, 296, 65, 17}},   {"CheckBox22", {464, 128, 73, 17}},
+        {"CheckBox19", {464, 152, 57, 17}},   {"CheckBox20", {464, 176, 57, 17}},
+        {"CheckBox21", {464, 200, 57, 17}},   {"CheckBox24", {464, 224, 65, 17}},
+        {"CheckBox25", {552, 128, 49, 17}},   {"CheckBox26", {552, 152, 41, 17}},
+        {"CheckBox27", {552, 176, 41, 17}},   {"CheckBox28", {552, 200, 41, 17}},
+        {"CheckBox23", {552, 224, 65, 17}},   {"GroupBox1", {456, 248, 153, 105}},
+        {"Panel3", {13, 1, 128, 15}},         {"Label7", {96, 24, 5, 14}},
+        {"SpeedButton1", {32, 24, 25, 25}},   {"SpeedButton2", {8, 48, 25, 25}},
+        {"SpeedButton3", {32, 72, 25, 25}},   {"SpeedButton4", {56, 48, 25, 25}},
+        {"SpeedButton5", {120, 72, 25, 25}},  {"SpeedButton6", {88, 72, 25, 25}},
+        {"Button14", {176, 16, 81, 25}},
+    });
+    EXPECT_EQ(form.Label21->text(), "RBNK");
+    EXPECT_EQ(form.Label22->text(), "relay 1A");
+    EXPECT_EQ(form.Label23->text(), "relay 10A");
+    EXPECT_EQ(form.Label6->text(), "VID");
+    EXPECT_EQ(form.Panel3->text(), "Camera commands");
+    EXPECT_EQ(form.Button14->text(), "Init RBNK");
+    EXPECT_EQ(form.Button14->toolTip(), "Test RBNK module");
+    EXPECT_EQ(form.CheckBox23->toolTip(), "Enable night vision");
+}
 
 TEST_F(RelayBoardAtStart, TheBoardIsNotWrittenAtStart)
 {
@@ -185,7 +211,7 @@ TEST_F(RelayBoard, EveryBoxClickWritesTheWholeImageToAllThreeChips)
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(box->isChecked());
         EXPECT_EQ(latches(), image);
-        EXPECT_EQ(logLines(), logged(image));
+        EXPECT_EQ(busLog(form), logged(image));
         EXPECT_EQ(site.transcriptText(), boardWrite(image));
         EXPECT_EQ(form.Edit3->text(), "0");
         EXPECT_EQ(form.Gauge1->progress(), 0);
@@ -194,7 +220,7 @@ TEST_F(RelayBoard, EveryBoxClickWritesTheWholeImageToAllThreeChips)
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_FALSE(box->isChecked());
         EXPECT_EQ(site.transcriptText(), boardWrite({0, 0, 0}));
-        EXPECT_EQ(logLines(), logged({0, 0, 0}));
+        EXPECT_EQ(busLog(form), logged({0, 0, 0}));
     }
 }
 
@@ -244,7 +270,7 @@ TEST_F(RelayBoard, InitWritesTheSameImageAgain)
         site.clearTranscript();
         QTest::mouseClick(form.Button14, Qt::LeftButton);
         EXPECT_EQ(site.transcriptText(), boardWrite(image));
-        EXPECT_EQ(logLines(), logged(image));
+        EXPECT_EQ(busLog(form), logged(image));
     }
     EXPECT_EQ(form.Edit1->text(), " System messages");
 }
@@ -276,7 +302,7 @@ TEST_F(RelayBoard, AMissingChipIsReportedAndTheOthersStillWritten)
     EXPECT_EQ(site.latch(ic2), 0xFF);
     EXPECT_EQ(site.latch(ic3), 0x01);
     EXPECT_EQ(site.transcriptText(), "S AW:3B A DW:01 A P S AW:3C N P S AW:3D A DW:01 A P");
-    EXPECT_EQ(logLines(), logged({1, 16, 1}));
+    EXPECT_EQ(busLog(form), logged({1, 16, 1}));
 }
 
 TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
@@ -284,14 +310,20 @@ TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
     for (std::uint8_t chip : {ic1, ic2, ic3})
         site.removeChip(chip);
     QStringList messages;
-    QObject::connect(form.Edit1, &QLineEdit::textChanged,
-                     [&](const QString& text) { messages << text; });
+    std::vector<std::string> busSoFar;  // at each message
+    QObject::connect(form.Edit1, &QLineEdit::textChanged, [&](const QString& text) {
+        messages << text;
+        busSoFar.push_back(site.transcriptText());
+    });
 
     QTest::mouseClick(form.Button14, Qt::LeftButton);
 
     EXPECT_EQ(messages, QStringList({" ERROR :  RBNK IC-1 not found !!!",
                                      " ERROR :  RBNK IC-2 not found !!!",
                                      " ERROR :  RBNK IC-3 not found !!!"}));
+    // Each chip's text comes within its own transaction, before its stop.
+    EXPECT_EQ(busSoFar, (std::vector<std::string>{"S AW:3B N", "S AW:3B N P S AW:3C N",
+                                                  "S AW:3B N P S AW:3C N P S AW:3D N"}));
     EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-3 not found !!!");
     EXPECT_EQ(site.transcriptText(), "S AW:3B N P S AW:3C N P S AW:3D N P");
 }
@@ -327,13 +359,13 @@ TEST_F(RelayBoard, ACameraButtonHoldsItsCommandFromPressToRelease)
         QTest::mousePress(button, Qt::LeftButton);
         EXPECT_EQ(form.Label7->text(), QString::fromLatin1(c.label));
         EXPECT_GE(form.Label7->width(), form.Label7->fontMetrics().horizontalAdvance(c.label));
-        EXPECT_TRUE(form.cameraFlags().*c.flag);
-        EXPECT_EQ(logLines(), logged({0, 0, c.bit}));
+        EXPECT_TRUE(cameraFlags().*c.flag);
+        EXPECT_EQ(busLog(form), logged({0, 0, c.bit}));
 
         QTest::mouseRelease(button, Qt::LeftButton);
         EXPECT_TRUE(form.Label7->text().isEmpty());
-        EXPECT_FALSE(form.cameraFlags().*c.flag);
-        EXPECT_EQ(logLines(), logged({0, 0, 0}));
+        EXPECT_FALSE(cameraFlags().*c.flag);
+        EXPECT_EQ(busLog(form), logged({0, 0, 0}));
 
         EXPECT_EQ(site.transcriptText(), boardWrite({0, 0, c.bit}) + " " + boardWrite({0, 0, 0}));
         site.clearTranscript();
@@ -351,10 +383,10 @@ TEST_F(RelayBoard, WanderingOffTheButtonAndReleasingThereEndsTheCommandOnce)
     QTest::mouseMove(button, button->rect().center());
     QTest::mouseMove(button, outside);
     EXPECT_EQ(site.transactions(), 3);  // the press's write only
-    EXPECT_TRUE(form.cameraFlags().up);
+    EXPECT_TRUE(cameraFlags().up);
 
     QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
-    EXPECT_FALSE(form.cameraFlags().up);
+    EXPECT_FALSE(cameraFlags().up);
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
     EXPECT_EQ(site.transactions(), 6);
@@ -368,15 +400,15 @@ TEST_F(RelayBoard, AnyMouseButtonHoldsTheCommandUntilItsOwnRelease)
     const QPoint outside(-20, -20);
     for (Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mousePress(button, mouse);
-        EXPECT_TRUE(form.cameraFlags().zoomIn);
+        EXPECT_TRUE(cameraFlags().zoomIn);
         EXPECT_EQ(site.latch(ic3), 0x20);
 
         QTest::mousePress(button, Qt::LeftButton);
         QTest::mouseRelease(button, Qt::LeftButton);
-        EXPECT_TRUE(form.cameraFlags().zoomIn);
+        EXPECT_TRUE(cameraFlags().zoomIn);
 
         QTest::mouseRelease(button, mouse, {}, outside);
-        EXPECT_FALSE(form.cameraFlags().zoomIn);
+        EXPECT_FALSE(cameraFlags().zoomIn);
         EXPECT_TRUE(form.Label7->text().isEmpty());
         EXPECT_EQ(site.latch(ic3), 0x00);
     }
@@ -387,7 +419,7 @@ TEST_F(RelayBoard, CameraFlagsAreIndependent)
 {
     form.CheckBox23->setChecked(true);
     form.zm();
-    EXPECT_EQ(logLines(), logged({0, 0, 65}));
+    EXPECT_EQ(busLog(form), logged({0, 0, 65}));
     form.xx();
     EXPECT_EQ(site.latch(ic3), 0x43);
     form.zm1();
@@ -401,7 +433,7 @@ TEST_F(RelayBoard, CameraFlagsAreIndependent)
     EXPECT_EQ(site.latch(ic3), 0x7F);
     for (const CameraBit& c : cameraBits) {
         (form.*c.release)();
-        EXPECT_FALSE(form.cameraFlags().*c.flag) << c.label;
+        EXPECT_FALSE(cameraFlags().*c.flag) << c.label;
     }
     EXPECT_EQ(site.latch(ic3), 0x01);
 }
@@ -416,7 +448,7 @@ TEST_F(RelayBoard, AHeldButtonThatIsLockedEndsItsCommand)
 
     form.Button13Click();
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().up; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cameraFlags().up; }));
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
 
@@ -447,7 +479,7 @@ TEST_F(RelayBoard, AHeldButtonThatLosesTheMouseEndsItsCommand)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     // The release comes from the event loop, once the deactivation is over.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.cameraFlags().zoomOut; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cameraFlags().zoomOut; }));
     EXPECT_TRUE(form.Label7->text().isEmpty());
     EXPECT_EQ(site.latch(ic3), 0x00);
 }

@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include "module_routing.h"
-#include "ports.h"
 #include "program.h"
 #include "site_fixture.h"
 #include "termination_signals.h"
@@ -34,11 +33,6 @@ WindowsEnd runWindowsAnd(const std::function<void(TForm1&)>& inLoop)
 // a kill from outside may arrive at any moment of a transaction.
 class SignalAtLineChange : public serbus::LineAccess {
 public:
-    SignalAtLineChange() { serbus::attachPortForTesting(0x2F8, this); }
-    ~SignalAtLineChange() override { serbus::attachPortForTesting(0x2F8, nullptr); }
-    SignalAtLineChange(const SignalAtLineChange&) = delete;
-    SignalAtLineChange& operator=(const SignalAtLineChange&) = delete;
-
     void arm(int signal, int changes)
     {
         signal_ = signal;
@@ -62,6 +56,7 @@ public:
 private:
     int signal_ = 0;
     int left_ = 0;
+    AttachedPort attached_{0x2F8, *this};
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ports.h"
+#include "attached_port.h"
 #include "recording_lines.h"
 #include "serbus.h"
 
@@ -24,12 +24,7 @@ const Operation readLastByte = [] { BERIBYTELAST(port); };
 
 class BusOperations : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        serbus::attachPortForTesting(port, &lines);
-        HITROST(delay);
-    }
-    void TearDown() override { serbus::attachPortForTesting(port, nullptr); }
+    void SetUp() override { HITROST(delay); }
 
     // Runs before, forgets what it did, then runs op.
     void runAfter(const std::vector<Operation>& before, const Operation& op)
@@ -41,6 +36,7 @@ protected:
     }
 
     RecordingLines lines;
+    AttachedPort attached{port, lines};
 };
 
 TEST_F(BusOperations, EachOperationMakesTheStepsOfItsTable)

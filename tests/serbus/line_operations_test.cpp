@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "attached_port.h"
 #include "platform/spin_wait.h"
-#include "ports.h"
 #include "recording_lines.h"
 #include "serbus.h"
 
@@ -16,9 +16,8 @@ constexpr std::uint16_t port = 0x3E8;
 
 class LineOperations : public ::testing::Test {
 protected:
-    void SetUp() override { serbus::attachPortForTesting(port, &lines); }
-    void TearDown() override { serbus::attachPortForTesting(port, nullptr); }
     RecordingLines lines;
+    AttachedPort attached{port, lines};
 };
 
 TEST_F(LineOperations, SdaAndSclChangeOnlyTheirOwnLineOnceWithoutWaitingAnyNonZeroLevelIsHigh)
@@ -120,7 +119,7 @@ TEST(FreshlyLoadedLibrary, EveryBusWaitIs65536CountsBeforeAnyHitrost)
     EXPECT_EXIT(
         {
             RecordingLines lines;
-            serbus::attachPortForTesting(port, &lines);
+            const AttachedPort attached(port, lines);
             INIT(port);
             START(port);
             PISIBYTE(0x55, port);
@@ -149,7 +148,7 @@ public:
 TEST(CBoundary, AFailureInsideReadsAsAnEmptyBusAndNoExceptionLeaves)
 {
     FailingLines failing;
-    serbus::attachPortForTesting(port, &failing);
+    const AttachedPort attached(port, failing);
     HITROST(1);
     EXPECT_NO_THROW({
         EXPECT_EQ(DCD(port), 1);
@@ -165,7 +164,6 @@ TEST(CBoundary, AFailureInsideReadsAsAnEmptyBusAndNoExceptionLeaves)
         START(port);
         STOP(port);
     });
-    serbus::attachPortForTesting(port, nullptr);
 }
 
 }  // namespace

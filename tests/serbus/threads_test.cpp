@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "attached_port.h"
 #include "platform/tty_lines.h"
-#include "ports.h"
 #include "serbus.h"
 #include "sim/site.h"
 
@@ -75,13 +75,14 @@ TEST(PortThreads, EachExportRunsWholeBeforeAnotherThreadsExportOnThePort)
 {
     constexpr std::uint16_t com3 = 0x3E8;
     ThreadLog log;
-    serbus::attachPortForTesting(com3, &log);
-    HITROST(1);
-    onThreads([] {
-        for (int i = 0; i < rounds; ++i)
-            PISIBYTE(0x90, com3);
-    });
-    serbus::attachPortForTesting(com3, nullptr);
+    {
+        const AttachedPort attached(com3, log);
+        HITROST(1);
+        onThreads([] {
+            for (int i = 0; i < rounds; ++i)
+                PISIBYTE(0x90, com3);
+        });
+    }
 
     const std::vector<ThreadLog::Entry> entries = log.entries();
     constexpr std::size_t perByteWrite = 1 + 28 + 1 + 26;  // begin, updates, sample, waits
@@ -156,7 +157,7 @@ TEST(PortThreads, TheTtyBackendNeverUsesADescriptorAnotherThreadClosed)
     VanishingAdapter adapter;
     {
         serbus::TtyLines lines("/dev/ttyUSB0", adapter);
-        serbus::attachPortForTesting(com4, &lines);
+        const AttachedPort attached(com4, lines);
         HITROST(1);
         onThreads([] {
             for (int i = 0; i < rounds; ++i) {
@@ -164,7 +165,6 @@ TEST(PortThreads, TheTtyBackendNeverUsesADescriptorAnotherThreadClosed)
                 BERIB(com4);
             }
         });
-        serbus::attachPortForTesting(com4, nullptr);
     }
     EXPECT_EQ(adapter.opens, threads * rounds * 2) << "one open in each operation";
     EXPECT_EQ(adapter.strayCalls, 0);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "loaded_library.h"
+#include "no_real_ports.h"
 #include "ports.h"
 #include "serbus.h"
 
@@ -64,28 +65,11 @@ private:
     std::string slavePath_;
 };
 
-// COM1 names the device while this lives.
-class Com1On {
-public:
-    explicit Com1On(const std::string& path)
-    {
-        if (const char* named = getenv("SERBUS_COM1"))
-            before_ = named;
-        setenv("SERBUS_COM1", path.c_str(), 1);
-    }
-    ~Com1On() { setenv("SERBUS_COM1", before_.c_str(), 1); }
-    Com1On(const Com1On&) = delete;
-    Com1On& operator=(const Com1On&) = delete;
-
-private:
-    std::string before_;
-};
-
 TEST(Unloading, TwoHundredLoadsLeaveNoDescriptorOnTheDevice)
 {
     PseudoTerminal device;
     ASSERT_FALSE(device.slavePath().empty());
-    const Com1On com1On(device.slavePath());
+    const ScopedComDevice com1On(1, device.slavePath());
 
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
@@ -118,7 +102,7 @@ TEST(Unloading, LaterCallsReadAsAnEmptyBusAndOpenNoDeviceAgain)
     // A process of its own: the ports are closed for good.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PseudoTerminal device;
-    const Com1On com1On(device.slavePath());
+    const ScopedComDevice com1On(1, device.slavePath());
     EXPECT_EXIT(
         {
             HITROST(1);
