@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <climits>
 #include <optional>
 #include <string_view>
 
@@ -83,9 +84,11 @@ std::optional<unsigned long> number(std::string_view text)
     }
     unsigned long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+    if (text.empty() || end != text.data() + text.size())
         return std::nullopt;
-    return value;
+    if (error == std::errc::result_out_of_range)
+        return ULONG_MAX;  // all digits, too large for any range here
+    return error == std::errc{} ? std::optional(value) : std::nullopt;
 }
 
 std::optional<Command> command(std::string_view name)
@@ -190,7 +193,8 @@ Parsed parseArguments(int argc, char** argv)
         case 'd': {
             const auto delay = number(optarg);
             if (!delay || *delay < 1 || *delay > 65535)
-                return BadInput{"delay " + quoted(optarg) + " out of range (1 to 65535 counts of 10 ns)"};
+                return BadInput{"delay " + quoted(optarg) + (delay ? " out of range" : " is not a number")
+                                + " (1 to 65535 counts of 10 ns)"};
             invocation.delay = static_cast<std::uint16_t>(*delay);
             break;
         }
