@@ -102,12 +102,17 @@ std::string commandOf(pid_t pid)
 // and nothing behind a symlink is ever opened or read.
 std::optional<Holder> liveLock(const std::string& lockPath)
 {
+    // Looked at before the open, so that a device node (whose open would
+    // raise its DTR and RTS) is never opened; the descriptor is looked at
+    // again, since the name may have changed in between.
+    struct stat named {};
+    if (lstat(lockPath.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return std::nullopt;
     const int fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A lock file that is there but may not be read is taken at its word
         // (a folder that may not be searched hides its files: no lock seen).
-        struct stat file {};
-        if (errno == EACCES && lstat(lockPath.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+        if (errno == EACCES)
             return Holder{0, {}, lockPath};
         return std::nullopt;
     }

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,22 @@ TEST_F(PortBusy, OnlyARegularFileIsALockFile)
         c.make(dir, liveLock);
         EXPECT_EQ(portbusy::portState(device).condition, Condition::free);
     }
+}
+
+// A device node under a lock file's name is never even opened: opening a
+// serial port raises its DTR and RTS.  inotify sees every open of the node.
+TEST_F(PortBusy, ADeviceNodeUnderALockFileNameIsNeverOpened)
+{
+    const std::string node = dir.path("lock/LCK..null");
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs CAP_MKNOD";
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, node.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(portbusy::portState(device).condition, Condition::free);
+    char event[sizeof(inotify_event) + 256];
+    EXPECT_LT(read(watch, event, sizeof event), 0) << "the device node was opened";
+    close(watch);
 }
 
 TEST_F(PortBusy, ALockFileHeldWithFlockIsBusyWhateverItNames)
