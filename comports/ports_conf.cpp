@@ -96,6 +96,11 @@ std::string withReason(const std::string& path, const std::string& what)
     return path + ": " + what;
 }
 
+std::string notARegularFile(const std::string& path, mode_t mode)
+{
+    return withReason(path, S_ISDIR(mode) ? "is a folder, not a file" : "is not a regular file, not read");
+}
+
 }  // namespace
 
 PortsConf parsePortsConf(std::string_view text, const std::string& path)
@@ -117,7 +122,14 @@ PortsConf readPortsConf(const std::string& path)
 {
     PortsConf empty;
     empty.path = path;
-    // Non-blocking, so that a FIFO opens at once; it is then refused unread.
+    // A FIFO or a device is refused before it is opened (a serial port's open
+    // raises its lines); the descriptor is looked at again after the open,
+    // which is non-blocking should a FIFO have taken the name meanwhile.
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        empty.warnings.push_back(notARegularFile(path, named.st_mode));
+        return empty;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR)
@@ -127,8 +139,7 @@ PortsConf readPortsConf(const std::string& path)
     struct stat file {};
     if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
         close(fd);
-        empty.warnings.push_back(
-            withReason(path, S_ISDIR(file.st_mode) ? "is a folder, not a file" : "is not a regular file, not read"));
+        empty.warnings.push_back(notARegularFile(path, file.st_mode));
         return empty;
     }
     std::string text;

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "busy_folders.h"
+#include "open_watch.h"
 #include "other_process.h"
 #include "port_busy.h"
 
@@ -124,20 +124,16 @@ TEST_F(PortBusy, OnlyARegularFileIsALockFile)
     }
 }
 
-// A device node under a lock file's name is never even opened: opening a
-// serial port raises its DTR and RTS.  inotify sees every open of the node.
+// A device node under a lock file's name is never even opened.
 TEST_F(PortBusy, ADeviceNodeUnderALockFileNameIsNeverOpened)
 {
     const std::string node = dir.path("lock/LCK..null");
     if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
         GTEST_SKIP() << "making a device node needs CAP_MKNOD";
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, node.c_str(), IN_OPEN), 0);
+    const OpenWatch watch(node);
+    ASSERT_TRUE(watch.watching());
     EXPECT_EQ(portbusy::portState(device).condition, Condition::free);
-    char event[sizeof(inotify_event) + 256];
-    EXPECT_LT(read(watch, event, sizeof event), 0) << "the device node was opened";
-    close(watch);
+    EXPECT_FALSE(watch.sawOpen());
 }
 
 TEST_F(PortBusy, ALockFileHeldWithFlockIsBusyWhateverItNames)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "open_watch.h"
 #include "ports_conf.h"
 #include "scratch_folder.h"
 
@@ -122,6 +123,17 @@ TEST_F(PortsConfFile, WhatIsNoFileIsAWarningAndNeverBlocks)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(readPortsConf(c.path).warnings, std::vector<std::string>{c.warning});
     }
+}
+
+// A FIFO or a device in the file's place is refused before it is opened.
+TEST_F(PortsConfFile, WhatIsNoFileIsNeverOpened)
+{
+    const std::string fifo = dir.path("fifo.conf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const OpenWatch watch(fifo);
+    ASSERT_TRUE(watch.watching());
+    readPortsConf(fifo);
+    EXPECT_FALSE(watch.sawOpen());
 }
 
 TEST_F(PortsConfFile, AnUnreadableFileIsAWarning)
