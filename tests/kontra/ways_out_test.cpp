@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+#include "bus_work_port.h"
 #include "module_routing.h"
 #include "program.h"
+#include "queued_input.h"
 #include "site_fixture.h"
 #include "termination_signals.h"
 #include "widgets/plain_edit.h"
@@ -28,36 +30,6 @@ WindowsEnd runWindowsAnd(const std::function<void(TForm1&)>& inLoop)
 {
     return runWindows([&](TForm1& form) { QTimer::singleShot(0, &form, [&] { inLoop(form); }); });
 }
-
-// The site behind COM2, with a signal arriving at a chosen line change, as
-// a kill from outside may arrive at any moment of a transaction.
-class SignalAtLineChange : public serbus::LineAccess {
-public:
-    void arm(int signal, int changes)
-    {
-        signal_ = signal;
-        left_ = changes;
-    }
-
-    void setControl(serbus::ModemControl bit, bool set) override
-    {
-        site.setControl(bit, set);
-        if (left_ > 0 && --left_ == 0) {
-            midTransaction = !site.transcript().empty() && site.transcript().back() != "P";
-            raise(signal_);
-        }
-    }
-    std::uint8_t readStatus() override { return site.readStatus(); }
-    void wait(std::uint32_t counts) override { site.wait(counts); }
-
-    serbus::sim::Site site;
-    bool midTransaction = false;
-
-private:
-    int signal_ = 0;
-    int left_ = 0;
-    AttachedPort attached_{0x2F8, *this};
-};
 
 }  // namespace
 
@@ -103,8 +75,9 @@ TEST(TerminationSignal, EndsTheRunWhileAModalBoxIsOpen)
 
 TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
 {
-    SignalAtLineChange port;
+    BusWorkPort port;
     serbus::sim::Site& site = port.site;
+    bool midTransaction = false;
     routing::Rows columns{};
     bool scanning = true;
     const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
@@ -116,12 +89,15 @@ TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
         QTest::mouseClick(form.RadioGroup4->item(1), Qt::LeftButton);
         form.Button13Click();
         site.clearTranscript();
-        port.arm(SIGTERM, 150);  // inside the step's first write of the second chip
+        port.at(150, [&] {  // inside the step's first write of the second chip
+            midTransaction = !site.transcript().empty() && site.transcript().back() != "P";
+            raise(SIGTERM);
+        });
         form.Timer1Timer();
     });
 
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_TRUE(port.midTransaction);
+    EXPECT_TRUE(midTransaction);
     EXPECT_EQ(columns, (routing::Rows{2, 4, -1, -1}));
     EXPECT_EQ(routing::routedBy(site, 0x90), columns);
     EXPECT_EQ(routing::routedBy(site, 0x94), columns);
@@ -130,6 +106,46 @@ TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
     EXPECT_TRUE(site.clockLine());
     EXPECT_TRUE(site.dataLine());
     EXPECT_FALSE(scanning);
+}
+
+// Quit, the window's close button or a termination signal while a long
+// update drives the bus (the address scan at the largest delay, most of a
+// second): the update runs to its end, then the program ends, as between
+// handlers.
+TEST(WaysOut, DuringALongUpdateTakeEffectAfterIt)
+{
+    struct Way {
+        const char* name;
+        std::function<void(TForm1&)> take;
+        int signal;
+    };
+    const Way ways[] = {
+        {"Quit", [](TForm1& form) { queued::click(form.Button1); }, 0},
+        {"close", [](TForm1& form) { queued::closeRequest(&form); }, 0},
+        {"TERM", [](TForm1&) { raise(SIGTERM); }, SIGTERM},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        BusWorkPort port;
+        serbus::sim::Site& site = port.site;
+        bool scanReturned = false, endedAfterScan = false;
+        std::size_t scanTranscript = 0;
+        const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { endedAfterScan = scanReturned; });
+            QTimer::singleShot(20000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+            form.SpinEdit2->setValue(10000);
+            site.clearTranscript();
+            port.at(2000, [&] { way.take(form); });
+            form.Button5Click();
+            scanReturned = true;
+            scanTranscript = site.transcript().size();
+        });
+        EXPECT_TRUE(endedAfterScan);
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.signal, way.signal);
+        EXPECT_EQ(startConditions(site), 255) << "the whole scan";
+        EXPECT_EQ(site.transcript().size(), scanTranscript) << "nothing on the bus after the scan";
+    }
 }
 
 namespace {
