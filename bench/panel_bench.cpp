@@ -1,12 +1,16 @@
 // The panel's bus handlers on the simulated site at delay 1, each split into
 // its bus time (inside the port's accesses and waits) and the rest (the
-// gauge's painting, the log, the widgets), on the offscreen platform.
+// gauge's painting, the log, the widgets), on the offscreen platform; and the
+// address scan on a port as slow as a USB adapter, with the longest time the
+// window goes without painting.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,6 +173,102 @@ void gaugeRepaint(benchmark::State& state)
         gauge.repaint();
 }
 
+// A port at 1 ms a line change or status read, as a USB adapter's, on the
+// simulated site.  After each access the window system asks the window to
+// paint its area anew, once the window has answered the previous ask: the
+// longest time between two answers is the longest the window goes without
+// painting what another window uncovers.
+class AdapterLines final : public serbus::LineAccess, public QObject {
+public:
+    AdapterLines(serbus::LineAccess& lines, QWindow& window) : lines_(lines), window_(window)
+    {
+        window_.installEventFilter(this);
+    }
+
+    std::vector<Clock::time_point> answers;
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        usbTransfer();
+        lines_.setControl(bit, set);
+        askForPaint();
+    }
+    std::uint8_t readStatus() override
+    {
+        usbTransfer();
+        const std::uint8_t status = lines_.readStatus();
+        askForPaint();
+        return status;
+    }
+    void wait(std::uint32_t counts) override { lines_.wait(counts); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            answers.push_back(Clock::now());
+            asked_ = false;
+        }
+        return false;
+    }
+
+private:
+    static void usbTransfer()
+    {
+        const auto done = Clock::now() + std::chrono::milliseconds(1);
+        while (Clock::now() < done) {
+        }
+    }
+    void askForPaint()
+    {
+        if (asked_)
+            return;
+        asked_ = true;
+        QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            &window_, QRegion(QRect(QPoint(0, 0), window_.size())));
+    }
+
+    serbus::LineAccess& lines_;
+    QWindow& window_;
+    bool asked_ = false;
+};
+
+void addressScanOnAnAdapter(benchmark::State& state)
+{
+    serbus::sim::Site site;
+    TForm1 form;  // its start-up update goes to COM2's own simulated site, before the adapter is there
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        std::abort();
+    form.SpinEdit2->setValue(1);
+    AdapterLines adapter(site, *form.windowHandle());
+    AttachedPort attached(com2, adapter);
+    double scanMs = 0, longestMs = 0, answers = 0;
+    for (auto _ : state) {
+        adapter.answers.clear();
+        const auto start = Clock::now();
+        form.Button5Click();
+        const auto end = Clock::now();
+        std::vector<Clock::time_point> times{start};
+        times.insert(times.end(), adapter.answers.begin(), adapter.answers.end());
+        times.push_back(end);
+        double longest = 0;
+        for (std::size_t i = 1; i < times.size(); ++i)
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        scanMs += std::chrono::duration<double, std::milli>(end - start).count();
+        longestMs += longest;
+        answers += static_cast<double>(adapter.answers.size());
+
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        site.clearTranscript();
+        state.ResumeTiming();
+    }
+    perRun(state, "scan_ms", scanMs);
+    perRun(state, "longest_unpainted_ms", longestMs);
+    perRun(state, "answers", answers);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -189,6 +289,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Panel/CrosspointUpdateBothLinks", handler, bothLinksOn,
                                  [](TForm1& form) { form.Button12Click(); })
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Panel/AddressScanOnAnAdapter", addressScanOnAnAdapter)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("Panel/GaugeRepaint", gaugeRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
