@@ -1,6 +1,7 @@
 // The window while a long update drives the bus: it paints meanwhile, and
 // what the operator and the timers do meanwhile runs after the update, in
 // the order it came.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -59,8 +60,10 @@ TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhile
     QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { toggled << "LINK1"; });
     QObject::connect(form.CheckBox12, &QCheckBox::toggled, [&] { toggled << "LINK2"; });
     int exposesAtClicks = -1;
+    bool busyPointer = false;
     port.at(2000, [&] {  // about a tenth into the scan
         exposesAtClicks = window.exposes;
+        busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         queued::uncover(form.Label3);
         queued::click(form.CheckBox11);
         queued::click(form.CheckBox12);
@@ -69,6 +72,7 @@ TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhile
     form.Button5Click();
 
     EXPECT_GT(window.exposes, exposesAtClicks) << "the uncovered area left unpainted during the scan";
+    EXPECT_TRUE(busyPointer);
     EXPECT_TRUE(toggled.isEmpty()) << "a click ran inside the scan";
     EXPECT_EQ(startConditions(site), 255) << "the scan's probes, and nothing between them";
     EXPECT_EQ(site.transcript().back(), "P");
@@ -76,6 +80,7 @@ TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhile
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggled.size() == 2; }));
     EXPECT_EQ(toggled, (QStringList{"LINK1", "LINK2"}));
     EXPECT_EQ(site.latch(0x78), 0x18) << "both relays, written after the scan";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::overrideCursor(); })) << "the pointer stays busy";
 }
 
 TEST_F(LongUpdate, ATimerDueMeanwhileTicksOnceAfterIt)
