@@ -15,3 +15,16 @@ if(NOT CMAKE_MATCH_1 STREQUAL version)
   message(FATAL_ERROR "${CPACK_KONTRA_CHANGELOG}: the latest entry is for '${CMAKE_MATCH_1}', "
     "but the package is ${version}: add an entry for it")
 endif()
+
+# cpack stamps every file and archive with SOURCE_DATE_EPOCH: the time the
+# build took, when the environment gives none.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_KONTRA_SOURCE_DATE_EPOCH)
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KONTRA_SOURCE_DATE_EPOCH})
+endif()
+
+# The programs need libserbus.so.1 where dpkg-shlibdeps looks for it: in the
+# library's package, made in the same run.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+    "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_FILE_NAME}/library${CPACK_KONTRA_LIBDIR}")
+endif()
