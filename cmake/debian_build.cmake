@@ -61,10 +61,13 @@ endif()
 
 # rcc takes each resource's time from SOURCE_DATE_EPOCH in its own
 # environment, else from the file: TARGET's rcc runs with the time above.
+# The wrapper is named after the time, so that a new time (a new commit)
+# makes the resources compile again.
 function(rcc_at_source_date target)
   if(KONTRA_SOURCE_DATE_EPOCH)
     get_target_property(rcc Qt6::rcc LOCATION)
-    write_wrapper(rcc "env SOURCE_DATE_EPOCH=${KONTRA_SOURCE_DATE_EPOCH} ${rcc}" wrapper)
+    write_wrapper(rcc-at-${KONTRA_SOURCE_DATE_EPOCH}
+      "env SOURCE_DATE_EPOCH=${KONTRA_SOURCE_DATE_EPOCH} ${rcc}" wrapper)
     set_target_properties(${target} PROPERTIES AUTORCC_EXECUTABLE ${wrapper})
   endif()
 endfunction()
