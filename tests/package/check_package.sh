@@ -314,7 +314,9 @@ reproducible)
             mkdir "$work/a" "$work/b"
             dpkg-deb --raw-extract "$(deb "$package")" "$work/a"
             dpkg-deb --raw-extract "$other" "$work/b"
-            fail "$package differs between two builds:"$'\n'"$(diff -r "$work/a" "$work/b")"
+            fail "$package differs between two builds:"$'\n'"$(
+                diff <(dpkg-deb --contents "$(deb "$package")") <(dpkg-deb --contents "$other")
+                diff -r "$work/a" "$work/b")"
         fi
     done
     ;;
