@@ -143,15 +143,16 @@ contents)
     dpkg-gensymbols -q -c4 -plibserbus1 -v"$version" -e"$library" -I"$control/symbols" -O/dev/null ||
         fail "the symbols file does not list the library's exports"
 
-    dpkg-deb --ctrl-tarfile "$(deb serbus)" | tar -xO ./conffiles | grep -qx /etc/serbus/ports.conf ||
-        fail "/etc/serbus/ports.conf is no conffile of serbus"
-    dpkg-deb --fsys-tarfile "$(deb serbus)" | tar -xO ./etc/serbus/ports.conf | sha256sum | grep -q "^$ports_conf_sha256 " ||
+    dpkg-deb --control "$(deb serbus)" "$control/serbus"
+    grep -qx /etc/serbus/ports.conf "$control/serbus/conffiles" || fail "/etc/serbus/ports.conf is no conffile of serbus"
+    text=$(dpkg-deb --fsys-tarfile "$(deb serbus)" | tar -xO ./etc/serbus/ports.conf | sha256sum)
+    [ "${text%% *}" = "$ports_conf_sha256" ] ||
         fail "/etc/serbus/ports.conf is not the text of 1.0.0-1: changing a conffile stops upgrades on a prompt"
 
     unpack
     [ "$(readlink "$libdir/libserbus.so.1")" = "libserbus.so.${version%-*}" ] ||
         fail "libserbus.so.1 does not point at the library of this version"
-    readelf --dynamic "$libdir/libserbus.so.1" | grep -q 'SONAME.*\[libserbus\.so\.1\]' ||
+    [[ $(readelf --dynamic "$libdir/libserbus.so.1") =~ SONAME.*\[libserbus\.so\.1\] ]] ||
         fail "libserbus.so.1 does not carry its soname"
     # The library is where the loader looks: no program needs a run path.
     while IFS= read -r -d '' elf; do
@@ -271,7 +272,8 @@ upgrade)
         [ "$(sha256sum <"$target/$conf")" = "$edited" ] || fail "the upgrade ($order) lost the edits of /$conf"
         leftovers=$(find "$target/etc" -name '*.dpkg-*')
         [ -z "$leftovers" ] || fail "the upgrade ($order) left $leftovers"
-        dpkg-query --admindir="$target/var/lib/dpkg" --show --showformat='${Conffiles}' serbus | grep -q "/$conf [0-9a-f]*$" ||
+        conffiles=$(dpkg-query --admindir="$target/var/lib/dpkg" --show --showformat='${Conffiles}' serbus)
+        [[ $conffiles == *"/$conf "* && $conffiles != *obsolete* ]] ||
             fail "after the upgrade ($order) /$conf is no conffile of serbus"
 
         # Purging the panel leaves the port configuration; purging serbus takes it.
