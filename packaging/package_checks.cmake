@@ -1,5 +1,6 @@
 # Read by cpack before it packages: refuses a build that is not made for a
-# package, and a changelog whose latest entry is not this version.
+# package, and a changelog whose latest entry is not this version; then sets
+# what depends on cpack's own run (its environment, its folders).
 
 if(CPACK_KONTRA_PACKAGE_PROBLEMS)
   list(JOIN CPACK_KONTRA_PACKAGE_PROBLEMS "; " problems)
@@ -16,8 +17,8 @@ if(NOT CMAKE_MATCH_1 STREQUAL version)
     "but the package is ${version}: add an entry for it")
 endif()
 
-# cpack stamps every file and archive with SOURCE_DATE_EPOCH: the time the
-# build took, when the environment gives none.
+# cpack stamps every file and archive with SOURCE_DATE_EPOCH: the build's
+# (the last commit's time), when cpack's environment gives none.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_KONTRA_SOURCE_DATE_EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KONTRA_SOURCE_DATE_EPOCH})
 endif()
