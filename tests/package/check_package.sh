@@ -286,7 +286,8 @@ upgrade)
 
 reproducible)
     # The README's package commands in a clone of the source in another
-    # folder, with the changes not yet committed, give the same bytes.
+    # folder, with the changes not yet committed, give the same bytes; under
+    # another umask too.
     source=$4
     if ! git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
         echo "SKIP: $source is no git checkout: the build's time comes from its last commit"
@@ -294,7 +295,7 @@ reproducible)
     fi
     scratch work
     clone=$work/another/clone
-    git clone --quiet --shared "$source" "$clone"
+    (umask 0002 && git clone --quiet --shared "$source" "$clone")
     (cd "$source" && git ls-files -z --modified --others --exclude-standard) |
         while IFS= read -r -d '' file; do
             if [ -e "$source/$file" ]; then
@@ -304,6 +305,7 @@ reproducible)
             fi
         done
     (
+        umask 0002
         cd "$clone"
         cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
         cmake --build build/package -j "$(nproc)"
