@@ -9,6 +9,16 @@ if(CPACK_KONTRA_PACKAGE_PROBLEMS)
     "  cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr")
 endif()
 
+# The archive members of a package carry the modes cpack's umask gives them:
+# packages made under another umask than dpkg-buildpackage's 022 would
+# differ from the same commit's made elsewhere.
+execute_process(COMMAND sh -c umask OUTPUT_VARIABLE umask OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT umask MATCHES "^0*22$")
+  message(FATAL_ERROR "cpack runs under umask ${umask}: the packages would differ from the same "
+    "commit's made under Debian's umask 022.  Package with\n"
+    "  (cd build/package && umask 022 && cpack -G DEB)")
+endif()
+
 set(version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 file(STRINGS "${CPACK_KONTRA_CHANGELOG}" latest LIMIT_COUNT 1)
 string(REGEX MATCH "^kontra \\(([^)]*)\\)" entry "${latest}")

@@ -101,7 +101,7 @@ case $step in
 build)
     cpack=$4 config=$5
     rm -rf "$dir"
-    "$cpack" -G DEB --config "$config" -B "$dir"
+    (umask 022 && "$cpack" -G DEB --config "$config" -B "$dir")
     for package in "${packages[@]}"; do
         [ -f "$(deb "$package")" ] || fail "cpack made no $(deb "$package")"
     done
@@ -286,8 +286,8 @@ upgrade)
 
 reproducible)
     # The README's package commands in a clone of the source in another
-    # folder, with the changes not yet committed, give the same bytes; under
-    # another umask too.
+    # folder, with the changes not yet committed, give the same bytes, the
+    # build made under another umask.
     source=$4
     if ! git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
         echo "SKIP: $source is no git checkout: the build's time comes from its last commit"
@@ -309,7 +309,7 @@ reproducible)
         cd "$clone"
         cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
         cmake --build build/package -j "$(nproc)"
-        cd build/package && cpack -G DEB
+        cd build/package && umask 022 && cpack -G DEB
     ) >"$work/build.log" 2>&1 || fail "the build in $clone failed:"$'\n'"$(tail -30 "$work/build.log")"
 
     for package in "${packages[@]}"; do
@@ -319,6 +319,7 @@ reproducible)
             dpkg-deb --raw-extract "$(deb "$package")" "$work/a"
             dpkg-deb --raw-extract "$other" "$work/b"
             fail "$package differs between two builds:"$'\n'"$(
+                diff <(ar tv "$(deb "$package")") <(ar tv "$other")
                 diff <(dpkg-deb --contents "$(deb "$package")") <(dpkg-deb --contents "$other")
                 diff -r "$work/a" "$work/b")"
         fi
