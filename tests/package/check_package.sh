@@ -93,6 +93,13 @@ elf_files() {
     find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' sh {} \; -print0
 }
 
+expect_ports_conf_of_1_0_0_1() {
+    local text
+    text=$(sha256sum <"$1")
+    [ "${text%% *}" = "$ports_conf_sha256" ] ||
+        fail "/etc/serbus/ports.conf is not the text of 1.0.0-1: changing a conffile stops upgrades on a prompt"
+}
+
 docs() {
     echo "usr/share/doc/$1/copyright" "usr/share/doc/$1/changelog.Debian.gz"
 }
@@ -145,9 +152,8 @@ contents)
 
     dpkg-deb --control "$(deb serbus)" "$control/serbus"
     grep -qx /etc/serbus/ports.conf "$control/serbus/conffiles" || fail "/etc/serbus/ports.conf is no conffile of serbus"
-    text=$(dpkg-deb --fsys-tarfile "$(deb serbus)" | tar -xO ./etc/serbus/ports.conf | sha256sum)
-    [ "${text%% *}" = "$ports_conf_sha256" ] ||
-        fail "/etc/serbus/ports.conf is not the text of 1.0.0-1: changing a conffile stops upgrades on a prompt"
+    dpkg-deb --fsys-tarfile "$(deb serbus)" | tar -xO ./etc/serbus/ports.conf >"$control/ports.conf"
+    expect_ports_conf_of_1_0_0_1 "$control/ports.conf"
 
     unpack
     [ "$(readlink "$libdir/libserbus.so.1")" = "libserbus.so.${version%-*}" ] ||
@@ -222,6 +228,7 @@ upgrade)
     # /etc/serbus/ports.conf as a conffile of the same text: it is made here
     # from their files, under its name and version.
     unpack
+    expect_ports_conf_of_1_0_0_1 "$root/etc/serbus/ports.conf"
     scratch work
     old=$work/kontra-1.0.0-1
     cp -a "$root" "$old"
@@ -253,19 +260,31 @@ upgrade)
     }
 
     conf=etc/serbus/ports.conf
-    # dpkg unpacks in the order given: the panel first, or last.
-    for order in "kontra serbus libserbus1 libserbus-dev" "libserbus1 libserbus-dev serbus kontra"; do
-        target=$work/root-${order%% *}
+    # dpkg unpacks in the order given: the panel first, or last; or the
+    # operator had removed the panel (its conffile kept) and now installs the
+    # command line alone.
+    n=0
+    for order in "kontra serbus libserbus1 libserbus-dev" "libserbus1 libserbus-dev serbus kontra" \
+        "-kontra libserbus1 serbus"; do
+        target=$work/root-$((n += 1))
         mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
         touch "$target/var/lib/dpkg/status" "$target/var/lib/dpkg/available"
         dpkg_in --install "$work/kontra_1.0.0-1_$arch.deb"
         echo "COM2 = sim" >>"$target/$conf"
         edited=$(sha256sum <"$target/$conf")
 
+        installing=()
+        for package in $order; do
+            if [ "$package" = -kontra ]; then
+                dpkg_in --remove kontra
+            else
+                installing+=("$package")
+            fi
+        done
         debs=()
-        for package in $order; do debs+=("$(deb "$package")"); done
+        for package in "${installing[@]}"; do debs+=("$(deb "$package")"); done
         dpkg_in --install "${debs[@]}"
-        for package in "${packages[@]}"; do
+        for package in "${installing[@]}"; do
             [ "$(status "$package")" = "$version install ok installed" ] ||
                 fail "after the upgrade ($order) $package is '$(status "$package")'"
         done
