@@ -1,5 +1,5 @@
-# How a release build is made for the Debian packages, as Debian builds its
-# own: the hardening flags, symbols and compiler notes stripped, and the
+# Builds as Debian makes its own: a release build with the hardening flags,
+# its symbols and compiler notes stripped at install; and every build the
 # same bytes from every clone of the same commit.
 
 # Writes an executable shell script NAME in the build folder that runs
