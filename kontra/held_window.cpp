@@ -72,9 +72,10 @@ void HeldWindow::afterBusOperation()
     windowFree_ = Clock::now();
 }
 
-void HeldWindow::letGo()
+bool HeldWindow::letGo()
 {
     letGo_ = true;
+    return working_;
 }
 
 // Input and close requests stay in the window system's queue, timers in

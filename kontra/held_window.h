@@ -29,8 +29,9 @@ public:
     // Called after each bus operation.
     void afterBusOperation();
     // For the way out by exit(), when the window can no longer be drawn: the
-    // bus work that remains runs without the window's part.
-    void letGo();
+    // bus work that remains runs without the window's part.  True when the
+    // exit() came during bus work, which it cut short.
+    bool letGo();
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

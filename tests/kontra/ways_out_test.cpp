@@ -2,6 +2,7 @@
 // from inside the event loop (Qt's own, when the X connection breaks).  Each
 // runs the windows as the program does and looks at what reached the board.
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -191,4 +192,49 @@ TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
             });
         },
         testing::ExitedWithCode(1), "held 02\nafter exit 00\n");
+}
+
+// Qt may find the X connection broken while the window paints during a long
+// update, between two of its bus operations: the exit() then comes from
+// inside the update, the update's own update of the board or a release's.
+// The cut transaction ends with the bus idle, and the board is written as
+// the boxes stand, without the held command.
+TEST(LostDisplayDeathTest, DuringALongUpdateTheBoardIsStillLeftWithoutTheCommand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*update)(TForm1&);
+        const char* board;  // IC-3 (the camera lines) and IC-2 at the end, then the bus's last event
+    };
+    const Case cases[] = {
+        {"a box's update while the command is held", [](TForm1& form) { form.CheckBox11->setChecked(true); },
+         "after exit 00 10 P\n"},
+        {"the release's update", [](TForm1& form) { QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton); },
+         "after exit 00 00 P\n"},
+    };
+    static BusWorkPort* port = nullptr;
+    static const Case* now = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = &c;
+        EXPECT_EXIT(
+            {
+                port = new BusWorkPort(std::chrono::microseconds(300));  // kept for the exit handlers
+                std::atexit([] {
+                    std::fprintf(stderr, "after exit %02X %02X %s\n", port->site.latch(ic3),
+                                 port->site.latch(0x78), port->site.transcript().back().c_str());
+                });
+                runWindowsAnd([](TForm1& form) {
+                    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+                    std::fprintf(stderr, "held %02X\n", port->site.latch(ic3));
+                    port->at(60, [] {  // about half into the update, as Qt's exit() would come
+                        QMetaObject::invokeMethod(qApp, [] { std::exit(1); }, Qt::QueuedConnection);
+                    });
+                    now->update(form);  // a relay-board update of a tenth of a second
+                    std::fputs("the update returned\n", stderr);
+                });
+            },
+            testing::ExitedWithCode(1), std::string("held 02\n") + c.board);
+    }
 }
