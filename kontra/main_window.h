@@ -204,7 +204,8 @@ public:
     QLabel* Label21;           // "RBNK", the panel's title
 
     // Every held camera command ends on the board alone, as its release
-    // would, for an exit that leaves no time to draw.
+    // would, for an exit that leaves no time to draw; an exit that cut a bus
+    // update short has the board written as the boxes stand.
     void endCameraCommandsOnBus();
 
 protected:
