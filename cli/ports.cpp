@@ -5,6 +5,7 @@
 #include <array>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "commands.h"
 #include "port_busy.h"
 
@@ -25,7 +26,7 @@ std::string origin(const comports::ComDevice& found)
 
 std::string state(const std::string& device)
 {
-    if (device == comports::simDevice)
+    if (comports::isSimDevice(device))
         return "free (simulated site)";
     const portbusy::PortState found = portbusy::portState(device);
     if (found.condition == portbusy::Condition::busy)
