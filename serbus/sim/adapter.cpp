@@ -70,15 +70,16 @@ void AdapterLines::change(ModemControl bit, bool set)
     spend(model_.changeNs);
     (bit == ModemControl::dtr ? dtr_ : rts_) = set;
     site_.setControl(bit, set);
-    noteLines();
+    noteLines(siteStatus(site_));
 }
 
 std::uint8_t AdapterLines::reportedStatus()
 {
     spend(model_.readNs);
+    const std::uint8_t now = site_.readStatus();
     if (model_.neverChanges)
         return firstStatus_;
-    noteLines();
+    noteLines(now);
     std::int64_t seen = nowNs_;
     if (model_.refreshNs > 0) {
         // The last refresh at or before now; the first lies at the phase.
@@ -89,9 +90,8 @@ std::uint8_t AdapterLines::reportedStatus()
 }
 
 // Records a change of the data line, the site's faults included.
-void AdapterLines::noteLines()
+void AdapterLines::noteLines(std::uint8_t status)
 {
-    const std::uint8_t status = siteStatus(site_);
     if (status != history_.back().second)
         history_.emplace_back(nowNs_, status);
     const std::int64_t oldest = nowNs_ - model_.refreshNs - model_.latencyNs;

@@ -43,7 +43,7 @@ private:
     void spend(std::int64_t ns);
     void change(ModemControl bit, bool set);
     std::uint8_t reportedStatus();
-    void noteLines();
+    void noteLines(std::uint8_t status);
     std::uint8_t statusAt(std::int64_t ns) const;
 
     std::optional<Levels> read() override;
