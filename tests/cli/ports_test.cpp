@@ -1,11 +1,14 @@
 // serbus ports: each COM name's device, where it came from and its state,
-// against folders of the test's own; then the adapters.
+// against folders of the test's own; then the adapters with their drivers.
 
+#include <clocale>
+#include <cwchar>
 #include <sstream>
 
 #include "busy_folders.h"
 #include "cli_fixture.h"
 #include "com_ports.h"
+#include "fake_sysfs.h"
 
 namespace {
 
@@ -32,13 +35,17 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     const std::string system = dir.write("etc/ports.conf", "COM2 = /dev/ttyUSB5\nCOM3 = /dev/zero\n");
     setenv("SERBUS_SYSTEM_PORTS_CONF", system.c_str(), 1);
     comports::forgetConfigurationForTesting();
-    dir.write("dev/ttyUSB0", "");
+    FakeSysfs sys(dir, "sysfs");
+    sys.usbSerial("ttyUSB0", "1-2", "ftdi_sio", {"FTDI", "FT232R USB UART", "A10KZ3QX"});
+    sys.usbSerial("ttyUSB1", "1-3", "ch341-uart", {"", "USB Serial", ""});
+    sys.acm("ttyACM0", "1-4", {"", "", ""});
+    dir.write("dev/ttyUSB2", "");  // a node without its adapter
     const std::string byId = dir.link("by-id/usb-FTDI_FT232R_A1-if00-port0", dir.path("dev/ttyUSB0"));
 
     std::ostringstream out, err;
     std::istringstream in;
     testing::internal::CaptureStderr();
-    const int code = cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev")});
+    const int code = cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev"), sys.root()});
     const std::string warnings = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(code, 0);
@@ -46,7 +53,7 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(wordsOf(line));
-    ASSERT_EQ(rows.size(), 8u) << out.str();
+    ASSERT_EQ(rows.size(), 13u) << out.str();
     using Words = std::vector<std::string>;
     EXPECT_EQ(rows[0], (Words{"COM1", "sim", "environment", "SERBUS_COM1", "free", "(simulated", "site)"}));
     EXPECT_EQ(rows[1], (Words{"COM2", "/dev/null", "file", user + ":1", "busy:", "pid", "4242", "(kontra)"}));
@@ -55,12 +62,71 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
               (std::vector<std::string>{"COM4", "/dev/ttyS3", "default"}));
     EXPECT_EQ(rows[4], std::vector<std::string>{});
     EXPECT_EQ(rows[5], (std::vector<std::string>{"serial", "adapters:"}));
-    EXPECT_EQ(rows[6], (std::vector<std::string>{byId, "->", dir.path("dev/ttyUSB0")}));
-    EXPECT_EQ(rows[7], (std::vector<std::string>{dir.path("dev/ttyUSB0")}));
+    const Words ftdi{"ftdi_sio", "live", "status", "FTDI", "FT232R", "USB", "UART,", "serial", "A10KZ3QX"};
+    const auto adapter = [&](Words words, const Words& driver) {
+        words.insert(words.end(), driver.begin(), driver.end());
+        return words;
+    };
+    EXPECT_EQ(rows[6], adapter({byId, "->", dir.path("dev/ttyUSB0")}, ftdi));
+    EXPECT_EQ(rows[7], adapter({dir.path("dev/ttyACM0")}, {"cdc_acm", "cached", "status"}));
+    EXPECT_EQ(rows[8], adapter({dir.path("dev/ttyUSB0")}, ftdi));
+    EXPECT_EQ(rows[9], adapter({dir.path("dev/ttyUSB1")}, {"ch341-uart", "cached", "status", "USB", "Serial"}));
+    EXPECT_EQ(rows[10], adapter({dir.path("dev/ttyUSB2")}, {"-", "status", "unknown"}));
+    EXPECT_EQ(rows[11].front(), "live:");
     EXPECT_EQ(warnings, std::string(program_invocation_short_name) + ": warning: " + user
                             + ":2: unknown name \"COM5\" (COM1 to COM4), ignored\n");
 
     comports::forgetConfigurationForTesting();
+}
+
+// Where each line's cells after the first begin, in terminal cells.
+std::vector<int> columnStarts(const std::string& line)
+{
+    std::vector<wchar_t> wide(line.size() + 1);
+    const std::size_t n = std::mbstowcs(wide.data(), line.c_str(), wide.size());
+    EXPECT_NE(n, static_cast<std::size_t>(-1)) << line;
+    std::vector<int> starts;
+    for (std::size_t i = 2; i < n; ++i)
+        if (wide[i - 2] == L' ' && wide[i - 1] == L' ' && wide[i] != L' ')
+            starts.push_back(wcswidth(wide.data(), i));
+    return starts;
+}
+
+TEST(Ports, ColumnsStayAlignedWhatTheNamesAreWrittenIn)
+{
+    const BusyTestFolders dir;
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+    setenv("SERBUS_COM1", "/nonexistent/Gerät-e\xcc\x81", 1);  // e and a combining accent: one cell
+    setenv("SERBUS_COM2", "/nonexistent/串口", 1);  // two characters of two cells each
+    setenv("SERBUS_COM3", "/nonexistent/plain", 1);
+    setenv("SERBUS_COM4", "sim", 1);
+    FakeSysfs sys(dir, "sysfs");
+    sys.usbSerial("ttyUSB0", "1-2", "ch341-uart", {"", "USB Serial", ""});
+    sys.usbSerial("ttyUSB1", "1-3", "ftdi_sio", {"FTDI", "FT232R USB UART", "A10KZ3QX"});
+    dir.link("by-id/usb-Bürkert_串口_Wandler-if00-port0", dir.path("dev/ttyUSB0"));
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev"), sys.root()}), 0);
+    std::istringstream lines(out.str());
+    std::vector<std::vector<int>> ports, adapters;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("COM"))
+            ports.push_back(columnStarts(line));
+        else if (line.starts_with("  "))
+            adapters.push_back(columnStarts(line));
+    }
+    ASSERT_EQ(ports.size(), 4u) << out.str();
+    ASSERT_EQ(adapters.size(), 3u) << out.str();
+    for (const auto& starts : ports)
+        EXPECT_EQ(starts, ports[0]) << out.str();
+    for (const auto& starts : adapters)
+        EXPECT_EQ(starts, adapters[0]) << out.str();
+    EXPECT_EQ(ports[0].size(), 3u);
+    EXPECT_EQ(adapters[0].size(), 4u);
+
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace
