@@ -72,14 +72,14 @@ std::string statusDelay(const StatusDelay& status)
     return {};
 }
 
-// A byte written: 27 line changes, 26 bus waits, and the acknowledge's
+// A byte written: 28 line changes, 26 bus waits, and the acknowledge's
 // status read with its wait; a probe of the scan adds START and STOP.
 std::string onTheBus(const StatusDelay& status, std::uint16_t delay)
 {
     const double change = static_cast<double>(status.lineChangeNs);
     const double read = static_cast<double>(status.statusReadNs + status.waitNs);
     const double busWait = (delay == 0 ? 65536.0 : delay) * 10.0;
-    const double byte = 27 * change + read + 26 * busWait;
+    const double byte = 28 * change + read + 26 * busWait;
     const double probe = byte + 4 * change + 4 * busWait;
     char scan[32];
     std::snprintf(scan, sizeof scan, "%.1f s", scannedAddresses * probe / 1e9);

@@ -57,8 +57,10 @@ public:
         std::int64_t longest = 0;
         while (result_.toggles < toggles) {
             // Spread over one refresh period, so that the toggles fall at
-            // every phase of it.
-            const std::int64_t span = std::max(longest, result_.statusReadNs);
+            // every phase of it.  Each toggle begins just after the refresh
+            // that showed the last one, and its own change takes part of
+            // the period: the longest delay and one change make the period.
+            const std::int64_t span = std::max(longest + median(changes_), result_.statusReadNs);
             if (result_.toggles > 0)
                 lines_.pause(span * result_.toggles / toggles);
             dtr = !dtr;

@@ -14,7 +14,7 @@ std::uint8_t siteStatus(const Site& site)
 }  // namespace
 
 AdapterLines::AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath)
-    : model_(model), time_(time), site_(tracePath), firstStatus_(siteStatus(site_))
+    : model_(model), time_(time), site_(tracePath), startNs_(comports::monotonicNs()), firstStatus_(siteStatus(site_))
 {
     history_.emplace_back(0, firstStatus_);
 }
@@ -40,7 +40,13 @@ std::uint8_t AdapterLines::readStatus()
 void AdapterLines::wait(std::uint32_t counts)
 {
     site_.wait(counts);
-    nowNs_ += std::int64_t{counts} * nsPerCount;
+    if (time_ == ModelTime::virtualOnly)
+        virtualNs_ += std::int64_t{counts} * nsPerCount;
+}
+
+std::int64_t AdapterLines::modelNs() const
+{
+    return time_ == ModelTime::real ? comports::monotonicNs() - startNs_ : virtualNs_;
 }
 
 void AdapterLines::beginOperation()
@@ -60,9 +66,10 @@ void AdapterLines::open()
 
 void AdapterLines::spend(std::int64_t ns)
 {
-    nowNs_ += ns;
     if (time_ == ModelTime::real)
         comports::pauseNs(ns);
+    else
+        virtualNs_ += ns;
 }
 
 void AdapterLines::change(ModemControl bit, bool set)
@@ -76,14 +83,14 @@ void AdapterLines::change(ModemControl bit, bool set)
 std::uint8_t AdapterLines::reportedStatus()
 {
     spend(model_.readNs);
-    const std::uint8_t now = site_.readStatus();
+    const std::uint8_t status = site_.readStatus();
     if (model_.neverChanges)
         return firstStatus_;
-    noteLines(now);
-    std::int64_t seen = nowNs_;
+    noteLines(status);
+    std::int64_t seen = modelNs();
     if (model_.refreshNs > 0) {
         // The last refresh at or before now; the first lies at the phase.
-        const std::int64_t sincePhase = nowNs_ - model_.phaseNs;
+        const std::int64_t sincePhase = seen - model_.phaseNs;
         seen = sincePhase < 0 ? -1 : model_.phaseNs + sincePhase / model_.refreshNs * model_.refreshNs;
     }
     return statusAt(seen - model_.latencyNs);
@@ -92,9 +99,10 @@ std::uint8_t AdapterLines::reportedStatus()
 // Records a change of the data line, the site's faults included.
 void AdapterLines::noteLines(std::uint8_t status)
 {
+    const std::int64_t now = modelNs();
     if (status != history_.back().second)
-        history_.emplace_back(nowNs_, status);
-    const std::int64_t oldest = nowNs_ - model_.refreshNs - model_.latencyNs;
+        history_.emplace_back(now, status);
+    const std::int64_t oldest = now - model_.refreshNs - model_.latencyNs;
     while (history_.size() > 1 && history_[1].first <= oldest)
         history_.pop_front();
 }

@@ -6,10 +6,11 @@
 //
 // It reaches the port as a tty does: the opening measures the status delay
 // and each status read waits until it can reflect the last line change, by
-// the same code (status_delay.h).  Time is the model's own clock, advanced
-// by every change, read, wait and pause; a real-time model spends each of
-// them in real time too, so that an operator sees the adapter's speed, and
-// a virtual one does not, so that tests of slow adapters run fast.
+// the same code (status_delay.h).  A real-time model runs on the monotonic
+// clock and spends each change, read and pause in real time, so that an
+// operator sees the adapter's speed; a virtual one runs on a clock of its
+// own that only they advance (and the bus waits), so that tests of slow
+// adapters run fast and exact.
 
 #include <deque>
 #include <string>
@@ -36,7 +37,8 @@ public:
     Site& site() { return site_; }
     // What the opening measured.
     const comports::StatusDelay& statusDelay() const { return timing_.delay(); }
-    std::int64_t modelNs() const { return nowNs_; }
+    // The model's clock.
+    std::int64_t modelNs() const;
 
 private:
     void open();
@@ -48,7 +50,7 @@ private:
 
     std::optional<Levels> read() override;
     bool set(comports::ModemLine line, bool asserted) override;
-    std::int64_t nowNs() override { return nowNs_; }
+    std::int64_t nowNs() override { return modelNs(); }
     void pause(std::int64_t ns) override { spend(ns); }
 
     comports::AdapterModel model_;
@@ -58,7 +60,8 @@ private:
     bool opened_ = false;
     bool dtr_ = false;
     bool rts_ = false;
-    std::int64_t nowNs_ = 0;
+    std::int64_t startNs_;
+    std::int64_t virtualNs_ = 0;
     std::uint8_t firstStatus_;
     // The status the chip saw, from each time it changed; older entries
     // than one refresh period and the latency are dropped.
