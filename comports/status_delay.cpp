@@ -183,11 +183,15 @@ void StatusTiming::measure(RawLines& lines, std::optional<std::int64_t> fixedWai
     delay_ = measureStatusDelay(lines);
     measuredAtNs_ = lines.nowNs();
     using Kind = StatusDelay::Kind;
-    // An inconclusive measurement keeps the wait of the last one that was not.
+    // An inconclusive measurement keeps the wait of the last one that was
+    // not; a line held low from the start takes the unmeasured wait.
     if (fixedWaitNs)
         waitNs_ = *fixedWaitNs;
     else if (delay_.kind == Kind::live || delay_.kind == Kind::cached)
         waitNs_ = delay_.waitNs;
+    else if (!concluded_ && delay_.kind == Kind::neverFollows && delay_.readsLow)
+        waitNs_ = unmeasuredWaitNs;
+    concluded_ = concluded_ || delay_.kind == Kind::live || delay_.kind == Kind::cached;
     // The measurement left the lines as they were by a change of its own.
     lineChanged(lines);
 }

@@ -62,6 +62,11 @@ struct StatusDelay {
 // A toggle that DCD does not follow within this is taken as never followed.
 inline constexpr std::int64_t longestFollowNs = 100'000'000;
 
+// The wait of a port whose opening found the data line held low, until a
+// measurement concludes: longer than any adapter's refresh (1 to 16 ms) and
+// latency, so that recover reads the line right on any adapter.
+inline constexpr std::int64_t unmeasuredWaitNs = 25'000'000;
+
 StatusDelay measureStatusDelay(RawLines& lines);
 
 // The same on a tty descriptor of a program's own, by TIOCMGET, TIOCMBIS and
@@ -93,7 +98,7 @@ private:
     std::int64_t waitNs_ = 0;
     std::int64_t measuredAtNs_ = 0;
     std::int64_t changedAtNs_ = 0;
-    bool changePending_ = false;
+    bool concluded_ = false;  // a measurement has found the delay
 };
 
 // Tries of an inconclusive measurement lie at least this far apart.

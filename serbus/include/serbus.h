@@ -34,7 +34,9 @@
  * CLOCAL, and measures how late the status read shows a line change: it
  * holds the clock low, toggles the data line a few times, and leaves both
  * lines as they were (a clock line that was high sees one clock pulse; a
- * data line held low is left alone).  Some USB-serial adapters (pl2303,
+ * data line held low is left alone, and until a later measurement finds the
+ * delay each status read after a line change waits 25 ms, longer than any
+ * adapter's refresh, so that a chip holding it can be clocked free).  Some USB-serial adapters (pl2303,
  * ch341, cdc_acm) answer the status read from a cache refreshed every few
  * milliseconds; on those each status read after a line change then waits
  * until it can show the change, about one refresh period, so that every

@@ -8,6 +8,7 @@
 #include "interruption.h"
 #include "platform/spin_wait.h"
 #include "serbus.h"
+#include "bus.h"
 #include "sim/adapter.h"
 
 namespace {
@@ -228,6 +229,26 @@ TEST_F(Recover, ALineHeldLowForGoodFailsAfterNinePulses)
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("the data line stays low after 9 clock pulses"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("a clock line held low cannot be seen from here"), std::string::npos);
+}
+
+// A chip left sending before a cached adapter was opened: the opening finds
+// the line held and moves nothing, and recover reads each pulse's result
+// right all the same.
+TEST(RecoverOnAnAdapter, ClocksAChipFreeThatHeldTheLineWhenTheAdapterWasOpened)
+{
+    serbus::sim::AdapterLines lines({.changeNs = 100'000, .refreshNs = 4'000'000},
+                                    serbus::sim::ModelTime::virtualOnly);
+    lines.site().setLatch(0x76, 0x0F);
+    serbus::Bus bus{lines.site(), 1};
+    bus.idle();
+    bus.start();
+    bus.writeByte(0x77);
+    ASSERT_FALSE(lines.site().dataLine());
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"recover", "sim:change=0.1ms,cached=4ms"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "the data line was held low; it reads high after 4 clock pulses, and a stop condition "
+                       "ended the transfer\n");
 }
 
 using Check = OnSite;
