@@ -324,6 +324,17 @@ TEST(CheckOnAdapters, SaysHowLateTheStatusIsAndWhatAStatusThatNeverFollowsMeans)
     }
 }
 
+TEST(HeldLow, IsStillRefusedAsHeldLowBehindACachedAdapter)
+{
+    serbus::sim::AdapterLines lines({.changeNs = 100'000, .refreshNs = 16'000'000},
+                                    serbus::sim::ModelTime::virtualOnly);
+    lines.site().holdDataLow(true);
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"detect", "sim:change=0.1ms,cached=16ms"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "serbus: the data line is held low (try serbus recover)\n");
+}
+
 // The other commands refuse a status that never follows, with its reason,
 // rather than report an empty bus.
 TEST(NeverFollowing, EveryBusCommandRefusesItWithItsReason)
