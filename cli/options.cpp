@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "wording.h"
 
 namespace cli {
@@ -106,7 +107,7 @@ std::optional<Command> command(std::string_view name)
 
 bool validPort(std::string_view port)
 {
-    return comports::comNumber(port) || port == comports::simDevice || port.find('/') != std::string_view::npos;
+    return comports::comNumber(port) || comports::isSimDevice(port) || port.find('/') != std::string_view::npos;
 }
 
 // What getopt_long refused: an unknown long option (optopt 0), a known long

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "commands.h"
 #include "port_busy.h"
 #include "status_wait.h"
@@ -32,7 +33,7 @@ std::string origin(const comports::ComDevice& found)
 
 std::string state(const std::string& device)
 {
-    if (device == comports::simDevice)
+    if (comports::isSimDevice(device))
         return "free (simulated site)";
     const portbusy::PortState found = portbusy::portState(device);
     if (found.condition == portbusy::Condition::busy)

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "platform/spin_wait.h"
 #include "platform/tty_lines.h"
+#include "sim/adapter.h"
 #include "sim/site.h"
 
 namespace serbus {
@@ -83,7 +85,7 @@ private:
     {
         const std::lock_guard lock(openMutex_);
         const std::string device = comports::deviceForCom(com);
-        if (device != comports::simDevice)
+        if (!comports::isSimDevice(device))
             return std::make_unique<TtyLines>(device);
         // One trace file, written by the first simulated port only.
         std::string tracePath;
@@ -92,7 +94,12 @@ private:
             if (const char* path = std::getenv("SERBUS_TRACE"))
                 tracePath = path;
         }
-        return std::make_unique<sim::Site>(tracePath);
+        if (device == comports::simDevice)
+            return std::make_unique<sim::Site>(tracePath);
+        // An adapter word that is not well formed names no port.
+        if (const auto model = comports::simAdapterModel(device))
+            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath);
+        return std::make_unique<UnreachablePort>();
     }
 
     std::array<Port, 4> ports_;

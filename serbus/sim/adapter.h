@@ -1,0 +1,68 @@
+#pragma once
+// The simulated site behind a model of a USB-serial adapter (sim_adapter.h
+// has its settings): each line change and each status read takes its time,
+// the chip sees the lines late, and the status read answers from a cache
+// refreshed every period at its phase, or never changes at all.
+//
+// It reaches the port as a tty does: the opening measures the status delay
+// and each status read waits until it can reflect the last line change, by
+// the same code (status_delay.h).  Time is the model's own clock, advanced
+// by every change, read, wait and pause; a real-time model spends each of
+// them in real time too, so that an operator sees the adapter's speed, and
+// a virtual one does not, so that tests of slow adapters run fast.
+
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "platform/line_access.h"
+#include "sim/site.h"
+#include "sim_adapter.h"
+#include "status_delay.h"
+
+namespace serbus::sim {
+
+enum class ModelTime { real, virtualOnly };
+
+class AdapterLines : public LineAccess, private comports::RawLines {
+public:
+    AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath = {});
+
+    void setControl(ModemControl bit, bool set) override;
+    std::uint8_t readStatus() override;
+    void wait(std::uint32_t counts) override;
+    void beginOperation() override;
+
+    Site& site() { return site_; }
+    // What the opening measured.
+    const comports::StatusDelay& statusDelay() const { return timing_.delay(); }
+    std::int64_t modelNs() const { return nowNs_; }
+
+private:
+    void open();
+    void spend(std::int64_t ns);
+    void change(ModemControl bit, bool set);
+    std::uint8_t reportedStatus();
+    void noteLines(std::uint8_t status);
+    std::uint8_t statusAt(std::int64_t ns) const;
+
+    std::optional<Levels> read() override;
+    bool set(comports::ModemLine line, bool asserted) override;
+    std::int64_t nowNs() override { return nowNs_; }
+    void pause(std::int64_t ns) override { spend(ns); }
+
+    comports::AdapterModel model_;
+    ModelTime time_;
+    Site site_;
+    comports::StatusTiming timing_;
+    bool opened_ = false;
+    bool dtr_ = false;
+    bool rts_ = false;
+    std::int64_t nowNs_ = 0;
+    std::uint8_t firstStatus_;
+    // The status the chip saw, from each time it changed; older entries
+    // than one refresh period and the latency are dropped.
+    std::deque<std::pair<std::int64_t, std::uint8_t>> history_;
+};
+
+}  // namespace serbus::sim
