@@ -13,8 +13,13 @@ std::uint8_t siteStatus(const Site& site)
 
 }  // namespace
 
-AdapterLines::AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath)
-    : model_(model), time_(time), site_(tracePath), firstStatus_(siteStatus(site_))
+AdapterLines::AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath,
+                           std::optional<std::int64_t> fixedStatusWaitNs)
+    : model_(model),
+      time_(time),
+      site_(tracePath),
+      fixedStatusWaitNs_(fixedStatusWaitNs),
+      firstStatus_(siteStatus(site_))
 {
     history_.emplace_back(0, firstStatus_);
 }
@@ -47,7 +52,7 @@ void AdapterLines::beginOperation()
 {
     open();
     if (timing_.measureAgainDue(*this))
-        timing_.measure(*this);
+        timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 void AdapterLines::open()
@@ -55,7 +60,7 @@ void AdapterLines::open()
     if (opened_)
         return;
     opened_ = true;
-    timing_.measure(*this);
+    timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 void AdapterLines::spend(std::int64_t ns)

@@ -12,6 +12,7 @@
 // a virtual one does not, so that tests of slow adapters run fast.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,7 +27,10 @@ enum class ModelTime { real, virtualOnly };
 
 class AdapterLines : public LineAccess, private comports::RawLines {
 public:
-    AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath = {});
+    // fixedStatusWaitNs, where the configuration gives one, replaces the
+    // measured wait, as on a tty.
+    AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath = {},
+                 std::optional<std::int64_t> fixedStatusWaitNs = {});
 
     void setControl(ModemControl bit, bool set) override;
     std::uint8_t readStatus() override;
@@ -54,6 +58,7 @@ private:
     comports::AdapterModel model_;
     ModelTime time_;
     Site site_;
+    std::optional<std::int64_t> fixedStatusWaitNs_;
     comports::StatusTiming timing_;
     bool opened_ = false;
     bool dtr_ = false;
