@@ -33,7 +33,8 @@ Commands:
                          lets go, then send a stop
 
 PORT is COM1 to COM4 (see serbus ports), a device such as /dev/ttyUSB0 or
-/dev/serial/by-id/..., or sim: the simulated site, new in every run.
+/dev/serial/by-id/..., or sim: the simulated site, new in every run
+(sim:pl2303, sim:cached=16ms and the like put a model of an adapter before it).
 Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.
 Numbers are decimal, 0x hexadecimal or 0 octal; LENGTH is 1 to 255.
 

@@ -2,7 +2,7 @@
 // The port a command drives: which device it is, and taking it for this run.
 //
 // Before the bus is touched: the busy test, then one descriptor of the
-// tool's own on the device (HUPCL cleared, as the library does), an
+// tool's own on the device (set as the library sets its own), an
 // exclusive flock on it held to the end of the run, so that a second serbus
 // finds the port taken, and TIOCMGET, which only a serial port with modem
 // lines answers.  The library then opens the same device for the bus.
@@ -45,6 +45,8 @@ public:
 
     // Exit code 0 when the port is this run's; otherwise the reason is on err.
     int take(const Port& port, bool force, std::ostream& err);
+    // The tool's own descriptor on the device; -1 for the simulated site.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,5 +1,6 @@
 #include "status_delay.h"
 
+#include <sys/ioctl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -41,6 +42,14 @@ public:
             found = found ? found : levels;
         }
         result_.statusReadNs = median(reads_);
+        // The data line low with DTR released: a chip holds it, perhaps one
+        // left sending, whose next bit a clock pulse would draw.  Nothing
+        // is moved.
+        if (found->dcd && !found->dtr) {
+            result_.kind = StatusDelay::Kind::neverFollows;
+            result_.readsLow = true;
+            return result_;
+        }
         // The clock low first: the data line may then move as it likes.
         if (!found->rts && !change(ModemLine::rts, true))
             return result_;  // noAnswer
@@ -131,11 +140,40 @@ private:
     bool silent_ = false;
 };
 
+class TtyDescriptor final : public RawLines {
+public:
+    explicit TtyDescriptor(int fd) : fd_(fd) {}
+
+    std::optional<Levels> read() override
+    {
+        int bits = 0;
+        if (::ioctl(fd_, TIOCMGET, &bits) != 0)
+            return std::nullopt;
+        return Levels{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0, (bits & TIOCM_CAR) != 0};
+    }
+    bool set(ModemLine line, bool asserted) override
+    {
+        int bits = line == ModemLine::dtr ? TIOCM_DTR : TIOCM_RTS;
+        return ::ioctl(fd_, asserted ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+    }
+    std::int64_t nowNs() override { return monotonicNs(); }
+    void pause(std::int64_t ns) override { pauseNs(ns); }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 StatusDelay measureStatusDelay(RawLines& lines)
 {
     return Measurement(lines).run();
+}
+
+StatusDelay measureTtyStatusDelay(int fd)
+{
+    TtyDescriptor lines(fd);
+    return measureStatusDelay(lines);
 }
 
 void StatusTiming::measure(RawLines& lines, std::optional<std::int64_t> fixedWaitNs)

@@ -64,6 +64,10 @@ inline constexpr std::int64_t longestFollowNs = 100'000'000;
 
 StatusDelay measureStatusDelay(RawLines& lines);
 
+// The same on a tty descriptor of a program's own, by TIOCMGET, TIOCMBIS and
+// TIOCMBIC on the monotonic clock.
+StatusDelay measureTtyStatusDelay(int fd);
+
 // A port's status wait from its opening on: the measured one, or a fixed
 // one where the configuration gives it for an adapter the measurement
 // misjudges.
