@@ -2,7 +2,7 @@
 
 namespace comports {
 
-std::optional<std::int64_t> parseStatusWait(std::string_view text)
+std::optional<std::int64_t> parseTime(std::string_view text)
 {
     std::int64_t whole = 0;  // the digits, the point left out
     std::int64_t scale = 0;  // 10 to the number of digits after the point; 0 without one
@@ -31,9 +31,15 @@ std::optional<std::int64_t> parseStatusWait(std::string_view text)
         return std::nullopt;
     const std::int64_t divisor = scale == 0 ? 1 : scale;
     const std::int64_t ns = whole * unitNs / divisor;
-    if (ns > longestStatusWaitNs || ns * divisor != whole * unitNs)
-        return std::nullopt;  // beyond the bounds, or finer than a nanosecond
+    if (ns * divisor != whole * unitNs)
+        return std::nullopt;  // finer than a nanosecond
     return ns;
+}
+
+std::optional<std::int64_t> parseStatusWait(std::string_view text)
+{
+    const auto ns = parseTime(text);
+    return ns && *ns <= longestStatusWaitNs ? ns : std::nullopt;
 }
 
 std::string statusWaitText(std::int64_t ns)

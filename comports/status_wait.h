@@ -17,8 +17,12 @@ namespace comports {
 inline constexpr std::int64_t longestStatusWaitNs = 100'000'000;
 
 // A number, a fraction allowed, then "ms" or "us", blanks between allowed:
-// "12 ms", "0.5ms", "750us".  Nothing when it is no such time or out of
-// bounds.
+// "12 ms", "0.5ms", "750us"; nothing for anything else (a sign, an exponent,
+// more than 12 digits, a part of a nanosecond).  The simulated adapter's
+// settings are written so too.
+std::optional<std::int64_t> parseTime(std::string_view text);
+
+// As parseTime, and nothing out of bounds.
 std::optional<std::int64_t> parseStatusWait(std::string_view text);
 
 // "12ms", "750us", "12.5ms": what parseStatusWait reads back exactly.
