@@ -45,12 +45,15 @@ Port choosePort(const std::string& given)
     Port port;
     if (const auto com = comports::comNumber(given)) {
         port.com = *com;
-        port.device = comports::deviceForCom(port.com);
+        const comports::ComDevice found = comports::comDevice(port.com);
+        port.device = found.device;
+        port.statusWaitNs = found.statusWait.ns;
     } else {
         port.device = given;
     }
     port.base = comports::baseForCom(port.com);
     setenv(comports::environmentVariable(port.com).c_str(), port.device.c_str(), 1);
+    comports::setStatusWaitVariable(port.com, port.statusWaitNs);
     return port;
 }
 

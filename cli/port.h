@@ -8,6 +8,7 @@
 // lines answers.  The library then opens the same device for the bus.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,11 +20,13 @@ struct Port {
     std::string device;  // a path, or "sim"
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
+    std::optional<std::int64_t> statusWaitNs;  // fixed by the configuration; measured when not given
 };
 
-// COMn takes its device from the mapping; a path or sim is put behind COM1.
-// Either way the COM name's variable is set, so that the library drives
-// exactly this device.
+// COMn takes its device and its fixed status wait from the mapping; a path
+// or sim is put behind COM1, its status measured.  Either way the COM name's
+// variables are set, so that the library drives exactly this device, with
+// this wait.
 Port choosePort(const std::string& given);
 
 // "pid 1234 (kontra)", "lock file /run/lock/LCK..ttyUSB0, pid 1234 (minicom)".

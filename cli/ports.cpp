@@ -1,7 +1,8 @@
-// Every COM name's device, where that came from and the port's state; then
-// the serial adapters present, by the names that survive replugging, each
-// with its driver and whether that driver's status read is live or cached.
-// Nothing is opened: the state is the busy test's, the drivers are sysfs's.
+// Every COM name's device, where that came from, the port's state and a
+// status wait the configuration fixes; then the serial adapters present, by
+// the names that survive replugging, each with its driver and whether that
+// driver's status read is live or cached.  Nothing is opened: the state is
+// the busy test's, the drivers are sysfs's.
 #include <algorithm>
 #include <cwchar>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "sim_adapter.h"
 #include "commands.h"
 #include "port_busy.h"
+#include "status_wait.h"
 
 namespace cli {
 
@@ -110,6 +112,11 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
     for (int com = 1; com <= 4; ++com) {
         const comports::ComDevice found = comports::comDevice(com);
         ports.push_back({"COM" + std::to_string(com), found.device, origin(found), state(found.device)});
+        if (found.statusWait.ns)
+            ports.back().push_back("status wait " + comports::statusWaitText(*found.statusWait.ns) + " from "
+                                   + found.statusWait.source);
+        if (!found.statusWait.fault.empty())
+            console.err << "serbus: warning: " << found.statusWait.fault << "\n";
     }
     printColumns(console.out, "", ports);
 

@@ -1,6 +1,6 @@
 #include "sim_adapter.h"
 
-#include <charconv>
+#include "status_wait.h"
 
 namespace comports {
 
@@ -8,19 +8,11 @@ namespace {
 
 constexpr std::string_view simWord = "sim";
 
-// "0.1ms", "250us": nothing for anything else.
+// "0.1ms", "250us", up to a second: nothing for anything else.
 std::optional<std::int64_t> duration(std::string_view text)
 {
-    double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
-    if (error != std::errc{} || number < 0 || number > 1000)
-        return std::nullopt;
-    if (unit == "ms")
-        return static_cast<std::int64_t>(number * 1e6 + 0.5);
-    if (unit == "us")
-        return static_cast<std::int64_t>(number * 1e3 + 0.5);
-    return std::nullopt;
+    const auto ns = parseTime(text);
+    return ns && *ns <= 1'000'000'000 ? ns : std::nullopt;
 }
 
 bool apply(std::string_view setting, AdapterModel& model)

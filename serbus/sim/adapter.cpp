@@ -13,8 +13,14 @@ std::uint8_t siteStatus(const Site& site)
 
 }  // namespace
 
-AdapterLines::AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath)
-    : model_(model), time_(time), site_(tracePath), startNs_(comports::monotonicNs()), firstStatus_(siteStatus(site_))
+AdapterLines::AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath,
+                           std::optional<std::int64_t> fixedStatusWaitNs)
+    : model_(model),
+      time_(time),
+      site_(tracePath),
+      fixedStatusWaitNs_(fixedStatusWaitNs),
+      startNs_(comports::monotonicNs()),
+      firstStatus_(siteStatus(site_))
 {
     history_.emplace_back(0, firstStatus_);
 }
@@ -53,7 +59,7 @@ void AdapterLines::beginOperation()
 {
     open();
     if (timing_.measureAgainDue(*this))
-        timing_.measure(*this);
+        timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 void AdapterLines::open()
@@ -61,7 +67,7 @@ void AdapterLines::open()
     if (opened_)
         return;
     opened_ = true;
-    timing_.measure(*this);
+    timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 void AdapterLines::spend(std::int64_t ns)

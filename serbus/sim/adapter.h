@@ -13,6 +13,7 @@
 // adapters run fast and exact.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,7 +28,10 @@ enum class ModelTime { real, virtualOnly };
 
 class AdapterLines : public LineAccess, private comports::RawLines {
 public:
-    AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath = {});
+    // fixedStatusWaitNs, where the configuration gives one, replaces the
+    // measured wait, as on a tty.
+    AdapterLines(const comports::AdapterModel& model, ModelTime time, const std::string& tracePath = {},
+                 std::optional<std::int64_t> fixedStatusWaitNs = {});
 
     void setControl(ModemControl bit, bool set) override;
     std::uint8_t readStatus() override;
@@ -56,6 +60,7 @@ private:
     comports::AdapterModel model_;
     ModelTime time_;
     Site site_;
+    std::optional<std::int64_t> fixedStatusWaitNs_;
     comports::StatusTiming timing_;
     bool opened_ = false;
     bool dtr_ = false;

@@ -84,9 +84,11 @@ private:
     std::unique_ptr<LineAccess> open(int com)
     {
         const std::lock_guard lock(openMutex_);
-        const std::string device = comports::deviceForCom(com);
+        const comports::ComDevice found = comports::comDevice(com);
+        const std::string& device = found.device;
+        const std::optional<std::int64_t> fixedWaitNs = found.statusWait.ns;
         if (!comports::isSimDevice(device))
-            return std::make_unique<TtyLines>(device);
+            return std::make_unique<TtyLines>(device, systemTtyCalls(), fixedWaitNs);
         // One trace file, written by the first simulated port only.
         std::string tracePath;
         if (!traceGiven_) {
@@ -98,7 +100,7 @@ private:
             return std::make_unique<sim::Site>(tracePath);
         // An adapter word that is not well formed names no port.
         if (const auto model = comports::simAdapterModel(device))
-            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath);
+            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath, fixedWaitNs);
         return std::make_unique<UnreachablePort>();
     }
 

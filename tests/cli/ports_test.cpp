@@ -9,6 +9,8 @@
 #include "cli_fixture.h"
 #include "com_ports.h"
 #include "fake_sysfs.h"
+#include "no_real_ports.h"
+#include "status_wait.h"
 
 namespace {
 
@@ -79,6 +81,48 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     comports::forgetConfigurationForTesting();
 }
 
+// A wait the configuration fixes goes with its port: shown by ports, and
+// set beside the device for the library; a device named outright is
+// measured.
+TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
+{
+    const BusyTestFolders dir;
+    for (int com = 1; com <= 4; ++com) {
+        unsetenv(comports::environmentVariable(com).c_str());
+        unsetenv(comports::statusWaitVariable(com).c_str());
+    }
+    setenv("XDG_CONFIG_HOME", dir.path("config").c_str(), 1);
+    const std::string user = dir.write("config/serbus/ports.conf", "COM2 = /dev/null\nCOM2 status-wait = 12.5 ms\n");
+    setenv("SERBUS_SYSTEM_PORTS_CONF", dir.path("etc/ports.conf").c_str(), 1);
+    const ScopedComDevice com3(3, "/nonexistent/x");
+    setenv("SERBUS_COM3_STATUS_WAIT", "soon", 1);
+    comports::forgetConfigurationForTesting();
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev"), dir.path("sysfs")}), 0);
+    std::istringstream lines(out.str());
+    std::string com2;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("COM2"))
+            com2 = line;
+    EXPECT_TRUE(com2.ends_with("  status wait 12500us from " + user + ":2")) << com2;
+    EXPECT_EQ(err.str(), "serbus: warning: SERBUS_COM3_STATUS_WAIT=soon is no time from 0 to 100 ms such as 12ms, "
+                         "ignored\n");
+
+    const cli::Port chosen = cli::choosePort("COM2");
+    EXPECT_EQ(chosen.statusWaitNs, 12'500'000);
+    EXPECT_STREQ(std::getenv("SERBUS_COM2_STATUS_WAIT"), "12500us");
+    setenv("SERBUS_COM1_STATUS_WAIT", "5ms", 1);
+    const cli::Port named = cli::choosePort("/dev/ttyUSB0");
+    EXPECT_EQ(named.statusWaitNs, std::nullopt);
+    EXPECT_EQ(std::getenv("SERBUS_COM1_STATUS_WAIT"), nullptr);
+
+    for (int com = 1; com <= 4; ++com)
+        unsetenv(comports::statusWaitVariable(com).c_str());
+    comports::forgetConfigurationForTesting();
+}
+
 // Where each line's cells after the first begin, in terminal cells.
 std::vector<int> columnStarts(const std::string& line)
 {
@@ -97,10 +141,10 @@ TEST(Ports, ColumnsStayAlignedWhatTheNamesAreWrittenIn)
     const BusyTestFolders dir;
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
-    setenv("SERBUS_COM1", "/nonexistent/Gerät-e\xcc\x81", 1);  // e and a combining accent: one cell
-    setenv("SERBUS_COM2", "/nonexistent/串口", 1);  // two characters of two cells each
-    setenv("SERBUS_COM3", "/nonexistent/plain", 1);
-    setenv("SERBUS_COM4", "sim", 1);
+    const ScopedComDevice com1(1, "/nonexistent/Gerät-e\xcc\x81");  // e and a combining accent: one cell
+    const ScopedComDevice com2(2, "/nonexistent/串口");             // two characters of two cells each
+    const ScopedComDevice com3(3, "/nonexistent/plain");
+    const ScopedComDevice com4(4, "sim");
     FakeSysfs sys(dir, "sysfs");
     sys.usbSerial("ttyUSB0", "1-2", "ch341-uart", {"", "USB Serial", ""});
     sys.usbSerial("ttyUSB1", "1-3", "ftdi_sio", {"FTDI", "FT232R USB UART", "A10KZ3QX"});

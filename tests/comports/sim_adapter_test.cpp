@@ -58,6 +58,7 @@ TEST(SimAdapterWord, TheIdealPortOtherDevicesAndFaultsGiveNoModel)
         {"sim:cached=4", "not an adapter setting: \"cached=4\""},
         {"sim:cached=4s", "not an adapter setting: \"cached=4s\""},
         {"sim:change=-1ms", "not an adapter setting: \"change=-1ms\""},
+        {"sim:cached=nanms", "not an adapter setting: \"cached=nanms\""},
         {"sim:speed=1ms", "not an adapter setting: \"speed=1ms\""},
         {"sim:cached=4ms,,never", "not an adapter setting: \"\""},
         {"sim:cached=4ms,phase=4ms", "the phase must be shorter than the refresh period"},

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "no_real_ports.h"
 #include "ports.h"
 #include "serbus.h"
+#include "sim/adapter.h"
 #include "sim/site.h"
 
 namespace {
@@ -51,6 +55,41 @@ TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
     EXPECT_EQ(&serbus::holdPort(com2).lines, &standIn);
     serbus::attachPortForTesting(com2, nullptr);
     EXPECT_EQ(&serbus::holdPort(com2).lines, &own);
+}
+
+// A wait the configuration fixes reaches the port the devices' way and
+// replaces the measured one: each status read after a line change then
+// waits that long (on the model's own clock), and one that is not given
+// leaves the measured wait.
+TEST(PortRegistry, AFixedStatusWaitReplacesTheMeasuredOne)
+{
+    constexpr std::uint16_t com3 = 0x3E8;
+    constexpr std::uint16_t com4 = 0x2E8;
+    constexpr std::int64_t ms = 1'000'000;
+    const ScopedComDevice fixed(3, "sim:change=0.1ms,cached=4ms");
+    const ScopedComDevice measured(4, "sim:change=0.1ms,cached=4ms");
+    setenv("SERBUS_COM3_STATUS_WAIT", "30ms", 1);
+    unsetenv("SERBUS_COM4_STATUS_WAIT");
+    const struct {
+        std::uint16_t base;
+        std::int64_t shortest, longest;
+    } table[] = {
+        {com3, 30 * ms - ms, 30 * ms},
+        {com4, 4 * ms, 10 * ms},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.base);
+        auto* adapter = dynamic_cast<serbus::sim::AdapterLines*>(&serbus::holdPort(row.base).lines);
+        ASSERT_NE(adapter, nullptr);
+        HITROST(1);
+        INIT(row.base);
+        EXPECT_EQ(adapter->statusDelay().kind, comports::StatusDelay::Kind::cached);
+        const std::int64_t changed = adapter->modelNs();
+        DCD(row.base);
+        EXPECT_GE(adapter->modelNs() - changed, row.shortest);
+        EXPECT_LE(adapter->modelNs() - changed, row.longest);
+    }
+    unsetenv("SERBUS_COM3_STATUS_WAIT");
 }
 
 }  // namespace
