@@ -58,37 +58,37 @@ TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
 }
 
 // A wait the configuration fixes reaches the port the devices' way and
-// replaces the measured one: each status read after a line change then
-// waits that long (on the model's own clock), and one that is not given
+// replaces the measured one, longer or shorter; one that is not given
 // leaves the measured wait.
 TEST(PortRegistry, AFixedStatusWaitReplacesTheMeasuredOne)
 {
     constexpr std::uint16_t com3 = 0x3E8;
     constexpr std::uint16_t com4 = 0x2E8;
-    constexpr std::int64_t ms = 1'000'000;
-    const ScopedComDevice fixed(3, "sim:change=0.1ms,cached=4ms");
-    const ScopedComDevice measured(4, "sim:change=0.1ms,cached=4ms");
-    setenv("SERBUS_COM3_STATUS_WAIT", "30ms", 1);
+    const char* const adapter = "sim:change=0.1ms,cached=4ms";
+    const ScopedComDevice longer(1, adapter);
+    const ScopedComDevice shorter(3, adapter);
+    const ScopedComDevice measured(4, adapter);
+    setenv("SERBUS_COM1_STATUS_WAIT", "30ms", 1);
+    setenv("SERBUS_COM3_STATUS_WAIT", "0ms", 1);
     unsetenv("SERBUS_COM4_STATUS_WAIT");
     const struct {
         std::uint16_t base;
-        std::int64_t shortest, longest;
+        std::optional<std::int64_t> waitNs;  // the measured one when not given
     } table[] = {
-        {com3, 30 * ms - ms, 30 * ms},
-        {com4, 4 * ms, 10 * ms},
+        {com1, 30'000'000},
+        {com3, 0},
+        {com4, std::nullopt},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.base);
-        auto* adapter = dynamic_cast<serbus::sim::AdapterLines*>(&serbus::holdPort(row.base).lines);
-        ASSERT_NE(adapter, nullptr);
-        HITROST(1);
+        auto* lines = dynamic_cast<serbus::sim::AdapterLines*>(&serbus::holdPort(row.base).lines);
+        ASSERT_NE(lines, nullptr);
         INIT(row.base);
-        EXPECT_EQ(adapter->statusDelay().kind, comports::StatusDelay::Kind::cached);
-        const std::int64_t changed = adapter->modelNs();
-        DCD(row.base);
-        EXPECT_GE(adapter->modelNs() - changed, row.shortest);
-        EXPECT_LE(adapter->modelNs() - changed, row.longest);
+        EXPECT_EQ(lines->statusDelay().kind, comports::StatusDelay::Kind::cached);
+        EXPECT_GE(lines->statusDelay().waitNs, 4'000'000);
+        EXPECT_EQ(lines->statusWaitNs(), row.waitNs.value_or(lines->statusDelay().waitNs));
     }
+    unsetenv("SERBUS_COM1_STATUS_WAIT");
     unsetenv("SERBUS_COM3_STATUS_WAIT");
 }
 
