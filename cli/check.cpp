@@ -116,6 +116,9 @@ int runCheck(const Port& port, const Invocation& invocation, const std::optional
     console.out << "clock line (RTS):                        not read back on this interface, not tested\n"
                 << "card present (DSR):                      not wired on this interface, not counted\n";
     printTiming(status, invocation.delay, console);
+    if (port.statusWaitNs)
+        console.out << caption("configured status wait:") << milliseconds(double(*port.statusWaitNs))
+                    << ", in place of the measured one\n";
     const std::string notFollowed = notFollowing(port, status);
     const char* fault = notFollowed.empty() ? verdict(passed) : notFollowed.c_str();
     if (fault) {

@@ -123,6 +123,22 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
     comports::forgetConfigurationForTesting();
 }
 
+// check measures the port, and names the configured wait that replaces what
+// it measured.
+TEST(Ports, CheckNamesTheConfiguredStatusWait)
+{
+    const ScopedComDevice com3(3, "sim:change=0.1ms,cached=4ms");
+    setenv("SERBUS_COM3_STATUS_WAIT", "20ms", 1);
+    const Outcome run = runSerbus({"check", "COM3"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("status delay:                            cached"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nconfigured status wait:                  20 ms, in place of the measured one\n"),
+              std::string::npos)
+        << run.out;
+    unsetenv("SERBUS_COM3_STATUS_WAIT");
+    EXPECT_EQ(runSerbus({"check", "COM3"}).out.find("configured"), std::string::npos);
+}
+
 // Where each line's cells after the first begin, in terminal cells.
 std::vector<int> columnStarts(const std::string& line)
 {
