@@ -81,7 +81,7 @@ public:
     // At the port's opening (and again when measureAgainDue).
     void measure(RawLines& lines, std::optional<std::int64_t> fixedWaitNs = {});
     const StatusDelay& delay() const { return delay_; }
-    // The wait in force: the measured one, or the configured one.
+    // The wait each status read after a line change makes now.
     std::int64_t waitNs() const { return waitNs_; }
     // False when the status never followed reading high: no interface, or an
     // adapter that never reports its status; the port is then an empty bus.

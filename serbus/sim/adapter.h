@@ -41,6 +41,7 @@ public:
     Site& site() { return site_; }
     // What the opening measured.
     const comports::StatusDelay& statusDelay() const { return timing_.delay(); }
+    // The wait it makes of it, or the configured one.
     std::int64_t statusWaitNs() const { return timing_.waitNs(); }
     // The model's clock.
     std::int64_t modelNs() const;
