@@ -26,10 +26,12 @@ int runOnPort(const Invocation& invocation, const Console& console)
     if (interruption())
         return interruptedExitCode();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
-    if (!busReady(port.base, invocation.delay, !lookingAtTheDataLine, console))
+    const auto status = measureStatusDelay(port, claim);
+    if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
+                  console))
         return exit_code::busSaidNo;
     switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, console);
+    case Command::check: return runCheck(port, invocation, status, console);
     case Command::detect: return runDetect(port, invocation, console);
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::recover: return runRecover(port, invocation, console);
