@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ports_conf.h"
+#include "printable.h"
 
 namespace comports {
 
@@ -30,7 +31,7 @@ Configuration* readConfiguration()
     for (const PortsConf* file : {&configuration->user, &configuration->system})
         configuration->warnings.insert(configuration->warnings.end(), file->warnings.begin(), file->warnings.end());
     for (const std::string& warning : configuration->warnings)
-        std::fprintf(stderr, "%s: warning: %s\n", program_invocation_short_name, warning.c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", printable(program_invocation_short_name).c_str(), warning.c_str());
     return configuration;
 }
 
