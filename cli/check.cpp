@@ -5,6 +5,7 @@
 
 #include "bus_steps.h"
 #include "commands.h"
+#include "printable.h"
 #include "serbus.h"
 
 namespace cli {
@@ -67,10 +68,11 @@ int runCheck(const Port& port, const Invocation&, const Console& console)
     console.out << "clock line (RTS):                        not read back on this interface, not tested\n"
                 << "card present (DSR):                      not wired on this interface, not counted\n";
     if (const char* fault = verdict(results)) {
-        console.err << "serbus: " << port.device << ": " << fault << "\n";
+        console.err << "serbus: " << comports::printable(port.device) << ": " << fault << "\n";
         return exit_code::busSaidNo;
     }
-    console.err << "serbus: " << port.device << ": the interface answers: the data line follows DTR\n";
+    console.err << "serbus: " << comports::printable(port.device)
+                << ": the interface answers: the data line follows DTR\n";
     return exit_code::done;
 }
 

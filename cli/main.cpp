@@ -10,7 +10,5 @@ int main(int argc, char** argv)
 {
     cli::catchTerminationSignals();
     const cli::Console console{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1};
-    const int code = cli::run(argc, argv, console);
-    std::cout.flush();
-    return code;
+    return cli::run(argc, argv, console);
 }

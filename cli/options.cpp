@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "printable.h"
 #include "wording.h"
 
 namespace cli {
@@ -65,10 +66,7 @@ const option longOptions[] = {
 
 std::string quoted(std::string_view s)
 {
-    std::string text(1, '\'');
-    text.append(s);
-    text += '\'';
-    return text;
+    return "'" + comports::printable(s) + "'";
 }
 
 // C notation: 16, 0x10, 020.  No sign, no blanks, nothing after the digits.

@@ -7,6 +7,7 @@
 #include "com_ports.h"
 #include "commands.h"
 #include "port_busy.h"
+#include "printable.h"
 
 namespace cli {
 
@@ -17,7 +18,7 @@ std::string origin(const comports::ComDevice& found)
     switch (found.origin) {
     case comports::Origin::environment: return "environment " + found.source;
     case comports::Origin::userFile:
-    case comports::Origin::systemFile: return "file " + found.source;
+    case comports::Origin::systemFile: return "file " + comports::printable(found.source);
     case comports::Origin::builtIn: return "default";
     }
     return {};
@@ -48,7 +49,7 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
     for (int com = 1; com <= 4; ++com) {
         const comports::ComDevice found = comports::comDevice(com);
         auto& row = rows.at(static_cast<std::size_t>(com - 1));
-        row = {"COM" + std::to_string(com), found.device, origin(found), state(found.device)};
+        row = {"COM" + std::to_string(com), comports::printable(found.device), origin(found), state(found.device)};
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = std::max(widths[i], row[i].size());
     }
@@ -58,7 +59,8 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
     const auto found = comports::serialAdapters(adapters);
     console.out << "\nserial adapters:" << (found.empty() ? " none found\n" : "\n");
     for (const auto& adapter : found)
-        console.out << "  " << adapter.name << (adapter.name == adapter.device ? "" : " -> " + adapter.device) << "\n";
+        console.out << "  " << comports::printable(adapter.name)
+                    << (adapter.name == adapter.device ? "" : " -> " + comports::printable(adapter.device)) << "\n";
     return exit_code::done;
 }
 

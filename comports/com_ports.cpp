@@ -97,10 +97,23 @@ ComDevice comDevice(int com)
     return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}};
 }
 
-void handDevicesToLibrary()
+std::array<std::string, 4> devicesForAllComs()
+{
+    std::array<std::string, 4> devices;
+    for (int com = 1; com <= 4; ++com)
+        devices.at(static_cast<std::size_t>(com - 1)) = deviceForCom(com);
+    return devices;
+}
+
+void handDeviceToLibrary(int com, const std::string& device)
+{
+    setenv(environmentVariable(com).c_str(), device.c_str(), 1);
+}
+
+void handDevicesToLibrary(const std::array<std::string, 4>& devices)
 {
     for (int com = 1; com <= 4; ++com)
-        setenv(environmentVariable(com).c_str(), deviceForCom(com).c_str(), 1);
+        handDeviceToLibrary(com, devices.at(static_cast<std::size_t>(com - 1)));
 }
 
 std::string deviceForCom(int com)

@@ -7,6 +7,7 @@
 // ports.conf, the system's ports.conf, then the default /dev/ttyS0..3.  A
 // device is a path or the word "sim" for the simulated site.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,12 +45,19 @@ std::string deviceForCom(int com);
 // SERBUS_COM1..SERBUS_COM4.
 std::string environmentVariable(int com);
 
-// Sets SERBUS_COM1..4 to the devices the mapping gives now.  A program that
-// links this module beside the library's own copy of it (the library exports
-// nothing but the bus) calls this once at its start: the files are then read
-// once in the process, and the library drives the very devices the program's
-// busy test looks at.
-void handDevicesToLibrary();
+// The devices of COM1..COM4, as the mapping gives them now.
+std::array<std::string, 4> devicesForAllComs();
+
+// The one channel from a program to the library: the library's exports name
+// a port by its base address only, and the library holds its own copy of
+// this module, which takes a COM name's variable (SERBUS_COMn) ahead of
+// everything else.  Setting it before the bus is first used, a program has
+// the library drive the very device its busy test looked at, and the files
+// are read once in the process.
+void handDeviceToLibrary(int com, const std::string& device);
+
+// All four at once, COM1 first.
+void handDevicesToLibrary(const std::array<std::string, 4>& devices);
 
 // Reads the two files now unless done already, and returns their warnings.
 const std::vector<std::string>& configurationWarnings();

@@ -1,6 +1,10 @@
 // serbus ports: each COM name's device, where it came from and its state,
 // against folders of the test's own; then the adapters.
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "busy_folders.h"
@@ -61,6 +65,47 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
                             + ":2: unknown name \"COM5\" (COM1 to COM4), ignored\n");
 
     comports::forgetConfigurationForTesting();
+}
+
+// Outside text (a device name, an adapter's link) cannot drive the terminal.
+TEST(Ports, ShowsControlCharactersInNamesEscaped)
+{
+    const BusyTestFolders dir;
+    setenv("SERBUS_COM1", "/nonexistent/tty\x1b[2J", 1);
+    dir.write("dev/ttyUSB0", "");
+    dir.link("by-id/usb-\x1b]0;title\x07-port0", dir.path("dev/ttyUSB0"));
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev")}), 0);
+    EXPECT_TRUE(out.str().starts_with("COM1  /nonexistent/tty\\x1b[2J ")) << out.str();
+    EXPECT_NE(out.str().find("by-id/usb-\\x1b]0;title\\x07-port0 -> "), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+}
+
+// Joining a group helps only where the group may read and write the device.
+TEST(Ports, AdvisesJoiningTheGroupOnlyWhereItMayReadAndWrite)
+{
+    const ScratchFolder dir;
+    const std::string device = dir.write("ttyUSB0", "");
+    struct stat node {};
+    ASSERT_EQ(stat(device.c_str(), &node), 0);
+    const group* owner = getgrgid(node.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const passwd* user = getpwuid(node.st_uid);
+    ASSERT_NE(user, nullptr);
+    const std::string join = std::string("no permission (join the group ") + owner->gr_name;
+    const std::string onlyOwner = std::string("no permission (only its owner ") + user->pw_name + " may read and write it)";
+    struct Case {
+        mode_t mode;
+        std::string advice;
+    };
+    const Case cases[] = {{0660, join}, {0640, onlyOwner}, {0600, onlyOwner}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+        const std::string said = cli::describeCondition({portbusy::Condition::noPermission, {}}, device);
+        EXPECT_TRUE(said.starts_with(c.advice)) << said;
+    }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(ComMapping, DevicesHandedToTheLibraryStandInTheEnvironment)
 {
     user("COM1 = /dev/ttyUSB0\n");
     system("COM3 = /dev/ttyACM0\n");
-    comports::handDevicesToLibrary();
+    comports::handDevicesToLibrary(comports::devicesForAllComs());
     const char* const expected[] = {"/dev/ttyUSB0", "/dev/ttyS1", "/dev/ttyACM0", "/dev/ttyS3"};
     for (int com = 1; com <= 4; ++com) {
         const char* inEnvironment = std::getenv(comports::environmentVariable(com).c_str());
