@@ -49,8 +49,8 @@ Options:
 
 Exit codes: 0 done; 1 the bus said no (no acknowledge, self-test failed, data
 line held low); 2 bad input, or the transfer declined; 3 port busy or
-unreachable; 130, 143, 129 ended by SIGINT, SIGTERM, SIGHUP once the
-transaction under way was finished.
+unreachable; 4 the output could not be written; 130, 143, 129, 131 ended by
+SIGINT, SIGTERM, SIGHUP, SIGQUIT once the transaction under way was finished.
 )";
 
 namespace {
