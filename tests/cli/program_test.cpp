@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ std::string readAll(int fd)
     return text;
 }
 
+constexpr const char* closedOutput = "";
+
 // serbus args, stdin from /dev/null; stdout and stderr read through pipes,
-// or stdout into the file output names.
+// or stdout into the file output names, or closed.
 Outcome runProgram(std::vector<std::string> args, const char* output = nullptr)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
@@ -45,7 +49,9 @@ Outcome runProgram(std::vector<std::string> args, const char* output = nullptr)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (output)
+    if (output == closedOutput)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (output)
         posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -150,6 +156,23 @@ TEST(Program, AnOutputThatCannotBeWrittenIsAFailure)
         EXPECT_EQ(run.code, 4);
         EXPECT_EQ(run.err, "serbus: cannot write the output: No space left on device\n");
     }
+}
+
+// A closed stdout must not hand its number to what the run opens (the
+// device, the simulated site's trace), which would then take the output.
+TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
+{
+    const ScratchFolder dir;
+    const std::string trace = dir.path("trace.vcd");
+    setenv("SERBUS_TRACE", trace.c_str(), 1);
+    const Outcome run = runProgram({"-y", "transfer", "sim", "r1@0x3d"}, closedOutput);
+    unsetenv("SERBUS_TRACE");
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.err, "serbus: cannot write the output: Bad file descriptor\n");
+    std::ifstream written(trace);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("$enddefinitions"), std::string::npos) << "the trace was written";
+    EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
 }
 
 }  // namespace
