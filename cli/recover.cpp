@@ -38,7 +38,8 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     STOP(base);
     if (!released) {
         console.err << "serbus: " << comports::printable(port.device) << ": the data line stays low after "
-                    << mostPulses << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
+                    << mostPulses
+                    << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
                        "a clock line held low cannot be seen from here\n";
         return exit_code::busSaidNo;
     }

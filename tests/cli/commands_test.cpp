@@ -406,7 +406,8 @@ TEST_F(Signals, TheQuestionIsAnsweredBeforeTheDeviceIsOpened)
         int code;
         bool opened;
     };
-    const Case cases[] = {{"declined", "n\n", 2, false}, {"interrupted", "", 130, false}, {"confirmed", "y\n", 3, true}};
+    const Case cases[] = {
+        {"declined", "n\n", 2, false}, {"interrupted", "", 130, false}, {"confirmed", "y\n", 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cli::catchTerminationSignals();

@@ -94,7 +94,8 @@ TEST(Ports, AdvisesJoiningTheGroupOnlyWhereItMayReadAndWrite)
     const passwd* user = getpwuid(node.st_uid);
     ASSERT_NE(user, nullptr);
     const std::string join = std::string("no permission (join the group ") + owner->gr_name;
-    const std::string onlyOwner = std::string("no permission (only its owner ") + user->pw_name + " may read and write it)";
+    const std::string onlyOwner =
+        std::string("no permission (only its owner ") + user->pw_name + " may read and write it)";
     struct Case {
         mode_t mode;
         std::string advice;

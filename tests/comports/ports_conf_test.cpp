@@ -82,7 +82,8 @@ TEST(PortsConf, AWarningShowsControlCharactersEscaped)
     };
     const Case cases[] = {
         {"COM\x7f" "2 = /dev/ttyUSB0", "p", "p:1: unknown name \"COM\\x7f2\" (COM1 to COM4), ignored"},
-        {"COM2 = dev/\xc2\x9b" "2J", "p", "p:1: the device must be an absolute path or sim, not \"dev/\\xc2\\x9b2J\", ignored"},
+        {"COM2 = dev/\xc2\x9b" "2J", "p",
+         "p:1: the device must be an absolute path or sim, not \"dev/\\xc2\\x9b2J\", ignored"},
         {"COM5 = sim", "/tmp/\x1b[2J.conf", "/tmp/\\x1b[2J.conf:1: unknown name \"COM5\" (COM1 to COM4), ignored"},
     };
     for (const Case& c : cases) {
@@ -128,8 +129,9 @@ TEST_F(PortsConfFile, AnAbsentFileIsNoFault)
 TEST_F(PortsConfFile, AByteOrderMarkIsSkippedAndEveryLineEndEndsALine)
 {
     const std::string bom = "\xEF\xBB\xBF";
-    for (const std::string& text : {bom + "COM2 = /dev/ttyUSB0\nCOM3=sim\n", std::string("COM2 = /dev/ttyUSB0\r\nCOM3=sim\r\n"),
-                                    std::string("COM2 = /dev/ttyUSB0\rCOM3=sim\r"), bom + "COM2 = /dev/ttyUSB0\r\nCOM3=sim"}) {
+    const std::string files[] = {bom + "COM2 = /dev/ttyUSB0\nCOM3=sim\n", "COM2 = /dev/ttyUSB0\r\nCOM3=sim\r\n",
+                                 "COM2 = /dev/ttyUSB0\rCOM3=sim\r", bom + "COM2 = /dev/ttyUSB0\r\nCOM3=sim"};
+    for (const std::string& text : files) {
         SCOPED_TRACE(comports::printable(text));
         const PortsConf conf = readPortsConf(dir.write("ports.conf", text));
         EXPECT_EQ(devices(conf), (std::vector<std::string>{"-", "/dev/ttyUSB0@1", "sim@2", "-"}));

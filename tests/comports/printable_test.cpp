@@ -22,8 +22,10 @@ TEST(Printable, EscapesWhatCouldDriveATerminalAndNothingElse)
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
         {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
         {"csi \xc2\x9b" "2J, nbsp \xc2\xa0", "csi \\xc2\\x9b2J, nbsp \xc2\xa0"},
-        {"lone \x9b, cut \xe2\x82, overlong esc \xc0\x9b \xe0\x80\x9b", "lone \\x9b, cut \\xe2\\x82, overlong esc \\xc0\\x9b \\xe0\\x80\\x9b"},
-        {"surrogate \xed\xa0\x80, too high \xf4\x90\x80\x80", "surrogate \\xed\\xa0\\x80, too high \\xf4\\x90\\x80\\x80"},
+        {"lone \x9b, cut \xe2\x82", "lone \\x9b, cut \\xe2\\x82"},
+        {"overlong ESC \xc0\x9b \xe0\x80\x9b", "overlong ESC \\xc0\\x9b \\xe0\\x80\\x9b"},
+        {"surrogate \xed\xa0\x80, beyond U+10FFFF \xf4\x90\x80\x80",
+         "surrogate \\xed\\xa0\\x80, beyond U+10FFFF \\xf4\\x90\\x80\\x80"},
         {"back\\slash", "back\\\\slash"},
     };
     for (const Case& c : cases) {
