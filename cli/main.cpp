@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 
 #include "commands.h"
@@ -25,6 +26,7 @@ void holdClosedStandardStreams()
 int main(int argc, char** argv)
 {
     holdClosedStandardStreams();
+    std::setlocale(LC_CTYPE, "");  // the terminal's character widths, for ports' columns
     cli::catchTerminationSignals();
     const cli::Console console{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1};
     return cli::run(argc, argv, console);

@@ -18,7 +18,9 @@
 
 #include "com_ports.h"
 #include "invocation.h"
+#include "line_settings.h"
 #include "printable.h"
+#include "sim_adapter.h"
 
 namespace cli {
 
@@ -89,7 +91,9 @@ Port choosePort(const std::string& given)
     Port port;
     if (const auto com = comports::comNumber(given)) {
         port.com = *com;
-        port.device = comports::deviceForCom(port.com);
+        const comports::ComDevice found = comports::comDevice(port.com);
+        port.device = found.device;
+        port.statusWaitNs = found.statusWait.ns;
     } else {
         port.device = given;
     }
@@ -123,8 +127,11 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 
 int testPort(const Port& port, bool force, std::ostream& err)
 {
-    if (port.device == comports::simDevice)
-        return exit_code::done;
+    std::string fault;
+    if (comports::isSimDevice(port.device))
+        return port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault)
+                   ? exit_code::done
+                   : refuse(err, port.device, fault);
     const portbusy::PortState state = portbusy::portState(port.device);
     if (state.condition != Condition::free && state.condition != Condition::busy)
         return refuse(err, port.device, describeCondition(state, port.device));
@@ -150,7 +157,7 @@ PortClaim::~PortClaim()
 
 int PortClaim::take(const Port& port, std::ostream& err)
 {
-    if (port.device == comports::simDevice)
+    if (comports::isSimDevice(port.device))
         return exit_code::done;
     fd_ = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
@@ -162,9 +169,9 @@ int PortClaim::take(const Port& port, std::ostream& err)
     if (tcgetattr(fd_, &attributes) != 0)
         return refuse(err, port.device, "not a serial port with modem lines");
     // Closing the port, the tool's exit included, must drop no line.
-    attributes.c_cflag &= ~tcflag_t{HUPCL};
+    comports::setModemLineAttributes(attributes);
     if (tcsetattr(fd_, TCSANOW, &attributes) != 0)
-        return refuse(err, port.device, std::string("cannot clear HUPCL: ") + std::strerror(errno));
+        return refuse(err, port.device, std::string("cannot set the tty: ") + std::strerror(errno));
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return refuse(err, port.device, errno == EWOULDBLOCK ? "in use by another serbus" : std::strerror(errno));
     int lines = 0;

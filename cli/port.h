@@ -3,13 +3,14 @@
 //
 // Before the bus is touched: the busy test, which opens nothing (a command
 // that asks first asks after it, before anything is opened), then one
-// descriptor of the tool's own on the device (HUPCL cleared, as the library
-// does), an exclusive flock on it held to the end of the run, so that a
+// descriptor of the tool's own on the device (set as the library sets its
+// own), an exclusive flock on it held to the end of the run, so that a
 // second serbus finds the port taken, and TIOCMGET, which only a serial port
 // with modem lines answers.  The library then opens the same device for the
 // bus.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -21,9 +22,11 @@ struct Port {
     std::string device;  // a path, or "sim"
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
+    std::optional<std::int64_t> statusWaitNs;  // fixed by the configuration; measured when not given
 };
 
-// COMn takes its device from the mapping; a path or sim is put behind COM1.
+// COMn takes its device and its fixed status wait from the mapping; a path
+// or sim is put behind COM1, its status measured.
 Port choosePort(const std::string& given);
 
 // "pid 1234 (kontra)", "lock file /run/lock/LCK..ttyUSB0, pid 1234 (minicom)".
@@ -49,6 +52,8 @@ public:
     // Opens and locks the device that testPort let through.  Exit code 0
     // when the port is this run's; otherwise the reason is on err.
     int take(const Port& port, std::ostream& err);
+    // The tool's own descriptor on the device; -1 for the simulated site.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -43,7 +43,7 @@ int runOnPort(const Invocation& invocation, const Console& console)
         return exit_code::usage;
     }
     const Port port = choosePort(invocation.port);
-    comports::handDeviceToLibrary(port.com, port.device);
+    comports::handDeviceToLibrary(port.com, port.device, port.statusWaitNs);
     if (const int refused = testPort(port, invocation.force, console.err))
         return refused;
     if (asksFirst(invocation) && !operatorConfirms(port, invocation, console))
@@ -54,10 +54,12 @@ int runOnPort(const Invocation& invocation, const Console& console)
     if (const int refused = claim.take(port, console.err))
         return refused;
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
-    if (!busReady(port.base, invocation.delay, !lookingAtTheDataLine, console))
+    const auto status = measureStatusDelay(port, claim);
+    if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
+                  console))
         return exit_code::busSaidNo;
     switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, console);
+    case Command::check: return runCheck(port, invocation, status, console);
     case Command::detect: return runDetect(port, invocation, console);
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::recover: return runRecover(port, invocation, console);

@@ -6,6 +6,10 @@
 // names it decides its device: the environment (SERBUS_COM1..4), the user's
 // ports.conf, the system's ports.conf, then the default /dev/ttyS0..3.  A
 // device is a path or the word "sim" for the simulated site.
+//
+// A fixed status wait (status_wait.h) goes with the device it was written
+// for: SERBUS_COMn_STATUS_WAIT with SERBUS_COMn, a file's "COMn status-wait"
+// line with that file's COMn line.
 
 #include <array>
 #include <cstdint>
@@ -27,10 +31,17 @@ std::uint16_t baseForCom(int com);
 
 enum class Origin { environment, userFile, systemFile, builtIn };
 
+struct FixedStatusWait {
+    std::optional<std::int64_t> ns;  // measured at the opening when not given
+    std::string source;              // "SERBUS_COM2_STATUS_WAIT", "/etc/serbus/ports.conf:4"
+    std::string fault;               // the environment's value, when it is no wait (ignored)
+};
+
 struct ComDevice {
     std::string device;
     Origin origin = Origin::builtIn;
     std::string source;  // "SERBUS_COM2", "/etc/serbus/ports.conf:3", or empty
+    FixedStatusWait statusWait;
 };
 
 // The device for COM1..COM4 and where it came from.  The environment is read
@@ -45,19 +56,21 @@ std::string deviceForCom(int com);
 // SERBUS_COM1..SERBUS_COM4.
 std::string environmentVariable(int com);
 
-// The devices of COM1..COM4, as the mapping gives them now.
-std::array<std::string, 4> devicesForAllComs();
+// The devices of COM1..COM4, with their fixed status waits, as the mapping
+// gives them now.
+std::array<ComDevice, 4> devicesForAllComs();
 
 // The one channel from a program to the library: the library's exports name
 // a port by its base address only, and the library holds its own copy of
-// this module, which takes a COM name's variable (SERBUS_COMn) ahead of
-// everything else.  Setting it before the bus is first used, a program has
-// the library drive the very device its busy test looked at, and the files
-// are read once in the process.
-void handDeviceToLibrary(int com, const std::string& device);
+// this module, which takes a COM name's variables (SERBUS_COMn, and
+// SERBUS_COMn_STATUS_WAIT, unset where no wait is fixed) ahead of
+// everything else.  Setting them before the bus is first used, a program
+// has the library drive the very device its busy test looked at, with the
+// same wait, and the files are read once in the process.
+void handDeviceToLibrary(int com, const std::string& device, std::optional<std::int64_t> statusWaitNs);
 
 // All four at once, COM1 first.
-void handDevicesToLibrary(const std::array<std::string, 4>& devices);
+void handDevicesToLibrary(const std::array<ComDevice, 4>& devices);
 
 // Reads the two files now unless done already, and returns their warnings.
 const std::vector<std::string>& configurationWarnings();
