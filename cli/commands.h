@@ -21,15 +21,16 @@ int runCheck(const Port& port, const Invocation& invocation, const std::optional
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
 
-// A transfer without -y: what will be sent, on stderr, and the question;
-// true when the operator answers y.  Asked before the bus is touched.
-bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console);
+// What a transfer will send, on err, for the operator to confirm.
+void describeTransfer(const Port& port, const Invocation& invocation, std::ostream& err);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
 
 // i2cdetect's grid of the 7-bit addresses first..last.
 std::string detectGrid(const std::set<int>& answered, int first, int last);
 
-// The whole run: parse, take the port, ready the bus, run the command.
+// The whole run: parse, choose the port, the busy test, the question (a
+// command that sends, without -y), take the port, ready the bus, run the
+// command, then the output's final flush.
 int run(int argc, char** argv, const Console& console);
 
 }  // namespace cli

@@ -14,6 +14,7 @@ inline constexpr int done = 0;
 inline constexpr int busSaidNo = 1;  // no acknowledge, self-test failed, data line held low
 inline constexpr int usage = 2;      // bad input, or the operator declined
 inline constexpr int portUnavailable = 3;
+inline constexpr int outputLost = 4;  // the result could not be written (what the bus did, it did)
 }  // namespace exit_code
 
 enum class Command { ports, check, detect, transfer, recover };

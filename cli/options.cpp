@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "printable.h"
 #include "sim_adapter.h"
 #include "wording.h"
 
@@ -50,8 +51,8 @@ Options:
 
 Exit codes: 0 done; 1 the bus said no (no acknowledge, self-test failed, data
 line held low); 2 bad input, or the transfer declined; 3 port busy or
-unreachable; 130, 143, 129 ended by SIGINT, SIGTERM, SIGHUP once the
-transaction under way was finished.
+unreachable; 4 the output could not be written; 130, 143, 129, 131 ended by
+SIGINT, SIGTERM, SIGHUP, SIGQUIT once the transaction under way was finished.
 )";
 
 namespace {
@@ -67,10 +68,7 @@ const option longOptions[] = {
 
 std::string quoted(std::string_view s)
 {
-    std::string text(1, '\'');
-    text.append(s);
-    text += '\'';
-    return text;
+    return "'" + comports::printable(s) + "'";
 }
 
 // C notation: 16, 0x10, 020.  No sign, no blanks, nothing after the digits.

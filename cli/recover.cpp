@@ -3,6 +3,7 @@
 // then ends its transfer.  A clock line held low cannot be seen from here:
 // the interface has no read-back of the clock.
 #include "commands.h"
+#include "printable.h"
 #include "serbus.h"
 #include "wording.h"
 
@@ -36,7 +37,8 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     WAIT(d);
     STOP(base);
     if (!released) {
-        console.err << "serbus: " << port.device << ": the data line stays low after " << mostPulses
+        console.err << "serbus: " << comports::printable(port.device) << ": the data line stays low after "
+                    << mostPulses
                     << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
                        "a clock line held low cannot be seen from here\n";
         return exit_code::busSaidNo;

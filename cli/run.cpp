@@ -1,8 +1,13 @@
-// The order of a run: parse everything, take the port, ready the bus, then
-// the command.  Bad input never reaches the port.
-#include <cstdio>
+// The order of a run: parse everything, choose the port and hand it to the
+// library, the busy test, the question, take the port, ready the bus, then
+// the command, and last the output's final flush.  Bad input never reaches
+// the port, and a question waits with nothing opened: the open raises DTR
+// and RTS, which pulls both bus lines low.
+#include <cerrno>
+#include <cstring>
 
 #include "bus_steps.h"
+#include "com_ports.h"
 #include "commands.h"
 #include "interruption.h"
 #include "options.h"
@@ -11,20 +16,43 @@ namespace cli {
 
 namespace {
 
+// A command that sends what the operator wrote asks first, unless -y.
+bool asksFirst(const Invocation& invocation)
+{
+    return invocation.command == Command::transfer && !invocation.yes;
+}
+
+// What will be sent, on stderr, and the question; true when the operator
+// answers y.
+bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
+{
+    describeTransfer(port, invocation, console.err);
+    console.err << "Continue? [y/N] " << std::flush;
+    std::string answer;
+    if (std::getline(console.in, answer) && (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES"))
+        return true;
+    if (!interruption())
+        console.err << "serbus: nothing sent\n";
+    return false;
+}
+
 int runOnPort(const Invocation& invocation, const Console& console)
 {
-    if (invocation.command == Command::transfer && !invocation.yes && !console.inIsTerminal) {
+    if (asksFirst(invocation) && !console.inIsTerminal) {
         console.err << "serbus: transfer asks before it sends, and stdin is no terminal: give -y to send unasked\n";
         return exit_code::usage;
     }
     const Port port = choosePort(invocation.port);
-    PortClaim claim;
-    if (const int refused = claim.take(port, invocation.force, console.err))
+    comports::handDeviceToLibrary(port.com, port.device, port.statusWaitNs);
+    if (const int refused = testPort(port, invocation.force, console.err))
         return refused;
-    if (invocation.command == Command::transfer && !invocation.yes && !operatorConfirms(port, invocation, console))
+    if (asksFirst(invocation) && !operatorConfirms(port, invocation, console))
         return interruption() ? interruptedExitCode() : exit_code::usage;
     if (interruption())
         return interruptedExitCode();
+    PortClaim claim;
+    if (const int refused = claim.take(port, console.err))
+        return refused;
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
     const auto status = measureStatusDelay(port, claim);
     if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
@@ -40,9 +68,7 @@ int runOnPort(const Invocation& invocation, const Console& console)
     return exit_code::usage;
 }
 
-}  // namespace
-
-int run(int argc, char** argv, const Console& console)
+int runParsed(int argc, char** argv, const Console& console)
 {
     const Parsed parsed = parseArguments(argc, argv);
     if (const auto* bad = std::get_if<BadInput>(&parsed)) {
@@ -60,6 +86,22 @@ int run(int argc, char** argv, const Console& console)
     const auto& invocation = std::get<Invocation>(parsed);
     const int code = invocation.command == Command::ports ? runPorts(console) : runOnPort(invocation, console);
     return interruption() && code != exit_code::usage ? interruptedExitCode() : code;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const Console& console)
+{
+    const int code = runParsed(argc, argv, console);
+    // A write that failed on the way (a full disk, a closed stdout) leaves
+    // the stream failed; the final flush fails where nothing was written yet.
+    errno = 0;
+    console.out.flush();
+    if (console.out)
+        return code;
+    console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+                << "\n";
+    return code == exit_code::done ? exit_code::outputLost : code;
 }
 
 }  // namespace cli

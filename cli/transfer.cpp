@@ -6,17 +6,15 @@
 
 #include "commands.h"
 #include "interruption.h"
+#include "printable.h"
 #include "serbus.h"
 #include "wording.h"
 
 namespace cli {
 
-namespace {
-
-// What will be sent, for the operator to confirm.
-void describe(const Port& port, const Invocation& invocation, std::ostream& err)
+void describeTransfer(const Port& port, const Invocation& invocation, std::ostream& err)
 {
-    err << "serbus: will send on " << port.device << ", in one transaction:\n";
+    err << "serbus: will send on " << comports::printable(port.device) << ", in one transaction:\n";
     int index = 0;
     for (const Message& m : invocation.messages) {
         err << "  message " << ++index << ": ";
@@ -32,14 +30,7 @@ void describe(const Port& port, const Invocation& invocation, std::ostream& err)
     }
 }
 
-bool confirmed(const Console& console)
-{
-    console.err << "Continue? [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(console.in, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
-}
+namespace {
 
 struct Failure {
     std::uint8_t address;
@@ -117,16 +108,6 @@ private:
 };
 
 }  // namespace
-
-bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
-{
-    describe(port, invocation, console.err);
-    if (confirmed(console))
-        return true;
-    if (!interruption())
-        console.err << "serbus: nothing sent\n";
-    return false;
-}
 
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console)
 {

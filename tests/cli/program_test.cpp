@@ -1,6 +1,4 @@
-// The program itself, as a process: what only another process can show.  A
-// pseudo-terminal stands in for the serial device: a device node the test
-// makes itself, which answers no modem ioctls.
+// The program itself, as a process: what only another process can show.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,11 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli_fixture.h"
+#include "open_watch.h"
 #include "other_process.h"
+#include "pseudo_terminal.h"
 #include "scratch_folder.h"
 
 extern char** environ;
@@ -30,8 +32,11 @@ std::string readAll(int fd)
     return text;
 }
 
-// serbus args, stdin from /dev/null; stdout and stderr read through pipes.
-Outcome runProgram(std::vector<std::string> args)
+constexpr const char* closedOutput = "";
+
+// serbus args, stdin from /dev/null; stdout and stderr read through pipes,
+// or stdout into the file output names, or closed.
+Outcome runProgram(std::vector<std::string> args, const char* output = nullptr)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
     std::vector<char*> argv;
@@ -44,7 +49,12 @@ Outcome runProgram(std::vector<std::string> args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (output == closedOutput)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (output)
+        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -62,37 +72,24 @@ Outcome runProgram(std::vector<std::string> args)
     return outcome;
 }
 
-class Pty {
-public:
-    Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            std::abort();
-        path = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    std::string path;
-
-private:
-    int master_;
-};
-
 TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
 {
-    const Pty pty;
+    const PseudoTerminal pty;
+    // A holder that locks the device, as every serbus does, is refused even
+    // with --force, before the device is opened, and --force is not offered.
     struct Case {
         const char* what;
         bool holderLocks;
         std::vector<std::string> options;
         std::string refusal;
+        bool forceOffered;
+        bool opened;
     };
     const Case cases[] = {
-        {"busy", false, {}, "in use by pid "},
-        {"forced past the busy test", false, {"--force"}, "not a serial port with modem lines"},
-        {"another serbus holds it", true, {"--force"}, "in use by another serbus"},
+        {"busy", false, {}, "in use by pid ", true, false},
+        {"forced past the busy test", false, {"--force"}, "not a serial port with modem lines", false, true},
+        {"another serbus holds it", true, {}, "in use by pid ", false, false},
+        {"another serbus holds it, forced", true, {"--force"}, "in use by pid ", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,15 +98,19 @@ TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
             if (c.holderLocks)
                 flock(fd, LOCK_EX);
         });
+        const OpenWatch watch(pty.path);
+        ASSERT_TRUE(watch.watching());
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"check", pty.path});
         const Outcome run = runProgram(args);
         EXPECT_EQ(run.code, 3);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find("serbus: " + pty.path + ": " + c.refusal), 0u) << run.err;
-        if (!c.holderLocks && c.options.empty()) {
+        if (c.refusal == "in use by pid ") {
             EXPECT_NE(run.err.find(std::to_string(holder.pid)), std::string::npos) << run.err;
         }
+        EXPECT_EQ(run.err.find("--force") != std::string::npos, c.forceOffered) << run.err;
+        EXPECT_EQ(watch.sawOpen(), c.opened);
     }
 }
 
@@ -125,6 +126,7 @@ TEST(Program, NamesAPortThatCannotBeReached)
         {"COM3", "/nonexistent/serbus-test-com3: no such device"},
         {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9: no such device"},
         {plain, plain + ": not a device"},
+        {"/nonexistent/tty\x1b[2J", "/nonexistent/tty\\x1b[2J: no such device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
@@ -141,6 +143,36 @@ TEST(Program, DetectsTheSimulatedSiteAndSaysItsVersion)
     EXPECT_NE(detect.out.find("30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"), std::string::npos);
     const Outcome version = runProgram({"--version"});
     EXPECT_EQ(version.out, "serbus " SERBUS_VERSION "\n");
+}
+
+// A result that cannot be written is no success: a script would go on with
+// a byte it never got.
+TEST(Program, AnOutputThatCannotBeWrittenIsAFailure)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-y", "transfer", "sim", "r1@0x3d"},
+                                                {"detect", "sim"}, {"--version"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const Outcome run = runProgram(args, "/dev/full");
+        EXPECT_EQ(run.code, 4);
+        EXPECT_EQ(run.err, "serbus: cannot write the output: No space left on device\n");
+    }
+}
+
+// A closed stdout must not hand its number to what the run opens (the
+// device, the simulated site's trace), which would then take the output.
+TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
+{
+    const ScratchFolder dir;
+    const std::string trace = dir.path("trace.vcd");
+    setenv("SERBUS_TRACE", trace.c_str(), 1);
+    const Outcome run = runProgram({"-y", "transfer", "sim", "r1@0x3d"}, closedOutput);
+    unsetenv("SERBUS_TRACE");
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.err, "serbus: cannot write the output: Bad file descriptor\n");
+    std::ifstream written(trace);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("$enddefinitions"), std::string::npos) << "the trace was written";
+    EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
 }
 
 }  // namespace
