@@ -61,14 +61,13 @@ void TForm1::prepareBus()
     setBusDelay(busDelay());
 }
 
-void TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes,
-                       const std::function<void()>& missing)
+void TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes, const char* missing)
 {
     busStart();
     if (busWrite(address))
         for (std::uint8_t byte : bytes)
             busWrite(byte);
-    else
-        missing();
+    else if (missing)
+        showMessage(QString::fromLatin1(missing));
     busStop();
 }

@@ -168,7 +168,9 @@ void TForm1::Button5Click()
     }
 }
 
-void TForm1::Button18Click()
+void TForm1::Button18Click() { clearBusWindow(); }
+
+void TForm1::clearBusWindow()
 {
     emptyLog();
     Gauge1->setProgress(0);

@@ -48,7 +48,7 @@ void TForm1::cameraCommand(const QString& text, bool CameraFlags::*flag, bool on
     Label7->setText(text);
     Label7->adjustSize();
     camera_.*flag = on;
-    Button14Click();  // the relay-board update
+    updateRelayBoard();
 }
 
 void TForm1::endCameraCommands()
@@ -71,7 +71,7 @@ void TForm1::endCameraCommandsOnBus()
     if (camera_ == CameraFlags{} && !cutShort)
         return;
     camera_ = CameraFlags{};
-    writeRelayBoard(relayImage(relayBoxes(), camera_), [](const QString&) {});  // no window to tell
+    writeRelayBoard(relayImage(relayBoxes(), camera_), ChipErrors::untold);  // no window to tell
 }
 
 void TForm1::xx() { cameraCommand(QStringLiteral("   UP"), &CameraFlags::up, true); }

@@ -1,5 +1,7 @@
-// The XMAT crosspoint: eight inputs onto four outputs, the OVLY relay and the
-// links that make the RBNK board follow the routing.
+// The XMAT crosspoint panel: eight inputs onto four outputs, the OVLY relay
+// and the links that make the RBNK board follow the routing.  Its controls,
+// their wiring and its handlers, each of which runs the crosspoint update
+// (crosspoint_update.cpp).
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -27,14 +29,6 @@ ClickLabel* outputName(const char* name, const QRect& place, QWidget* parent, co
     label->setToolTip(QObject::tr("Push to reset output!"));
     label->setAutoFillBackground(true);
     return label;
-}
-
-void colourName(QLabel* label, bool active)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::Window,
-                     active ? QColor(0, 255, 255) : colours.color(QPalette::Button));
-    label->setPalette(colours);
 }
 
 }  // namespace
@@ -109,52 +103,18 @@ void TForm1::connectCrosspoint()
     connect(CheckBox29, &QCheckBox::toggled, this, &TForm1::CheckBox29Click);
 }
 
-// The crosspoint update, in the order of its steps.
-void TForm1::Button12Click()
-{
-    const OutputRows rows = outputRows();
-    const CrosspointImage image = crosspointImage(rows, CheckBox10->isChecked());
-    showRouting(rows);
-    followLinks(rows);
-    Button18Click();  // clear the bus window
-    logCrosspoint(image);
-    writeCrosspoint(image);
-}
+void TForm1::Button12Click() { updateCrosspoint(); }
 
-// The relay lamp shows while the relay box drives the OVLY relay for a
-// routed OVLY input; the names of the active outputs light up.
-void TForm1::showRouting(const OutputRows& rows)
-{
-    Label2->setVisible(CheckBox10->isChecked() && routes(rows, ovlyInput));
-    const std::array<ClickLabel*, 4> names{Label13, Label14, Label15, Label16};
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        colourName(names[k], rows[k] >= 0);
-}
-
-void TForm1::RadioGroup4Click() { Button12Click(); }
-void TForm1::RadioGroup5Click() { Button12Click(); }
-void TForm1::RadioGroup6Click() { Button12Click(); }
-void TForm1::RadioGroup7Click() { Button12Click(); }
-
-std::array<RadioGroup*, 4> TForm1::outputColumns() const
-{
-    return {RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7};
-}
-
-OutputRows TForm1::outputRows() const
-{
-    const std::array<RadioGroup*, 4> columns = outputColumns();
-    OutputRows rows{};
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        rows[k] = columns[k]->itemIndex();
-    return rows;
-}
+void TForm1::RadioGroup4Click() { updateCrosspoint(); }
+void TForm1::RadioGroup5Click() { updateCrosspoint(); }
+void TForm1::RadioGroup6Click() { updateCrosspoint(); }
+void TForm1::RadioGroup7Click() { updateCrosspoint(); }
 
 // A click on an output's name switches that output off.
 void TForm1::switchOutputOff(RadioGroup* column)
 {
     column->setItemIndex(-1);
-    Button12Click();
+    updateCrosspoint();
 }
 
 void TForm1::Label13Click() { switchOutputOff(RadioGroup4); }
@@ -162,6 +122,6 @@ void TForm1::Label14Click() { switchOutputOff(RadioGroup5); }
 void TForm1::Label15Click() { switchOutputOff(RadioGroup6); }
 void TForm1::Label16Click() { switchOutputOff(RadioGroup7); }
 
-void TForm1::CheckBox10Click() { Button12Click(); }
-void TForm1::CheckBox1Click() { Button12Click(); }
-void TForm1::CheckBox29Click() { Button12Click(); }
+void TForm1::CheckBox10Click() { updateCrosspoint(); }
+void TForm1::CheckBox1Click() { updateCrosspoint(); }
+void TForm1::CheckBox29Click() { updateCrosspoint(); }

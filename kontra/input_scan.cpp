@@ -100,7 +100,7 @@ void TForm1::Button13Click()
 void TForm1::Timer1Timer()
 {
     const OutputRows rows = outputRows();
-    Button12Click();  // the crosspoint update
+    updateCrosspoint();
     const int limit = RadioGroup1->itemIndex();
     const std::array<RadioGroup*, 4> columns = outputColumns();
     for (std::size_t k = 0; k < columns.size(); ++k)

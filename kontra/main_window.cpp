@@ -109,7 +109,7 @@ void TForm1::FormCreate()
 {
     camera_ = CameraFlags{};
     port_ = BusPort{};
-    Button12Click();  // the crosspoint update
+    updateCrosspoint();
 }
 
 void TForm1::RadioGroup2Click()

@@ -3,7 +3,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 
 #include "crosspoint.h"
@@ -43,7 +42,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
-    void FormCreate();  // run once at the end of the constructor: defaults, the crosspoint update
+    void FormCreate();  // run once at the end of the constructor: defaults, updateCrosspoint()
 
     // The menu bar.
     QMenuBar* MainMenu1;           // "&File", "Tools", "&Help"
@@ -89,41 +88,41 @@ public:
     Gauge* Gauge1;             // the gauge: the address byte the scan probes
     QPushButton* Button5;      // "Find IC's"
     void Button5Click();       // Button5 clicked: the address scan into the bus log
-    QPushButton* Button18;     // "CLS": clears the bus log, gauge and byte box
-    void Button18Click();      // Button18 clicked, and by both updates before they log
+    QPushButton* Button18;     // "CLS": clears the bus window
+    void Button18Click();      // Button18 clicked: clearBusWindow()
 
     // XMAT crosspoint, the panel at the left: eight inputs onto four outputs.
     QPushButton* Button12;     // "Init XMAT", in the top strip
-    void Button12Click();      // Button12 clicked, and by every routing change: the crosspoint update
+    void Button12Click();      // Button12 clicked: updateCrosspoint()
     QFrame* Bevel1;            // the panel's frame
     QCheckBox* CheckBox10;     // " relay": the OVLY relay follows a routed OVLY input
-    void CheckBox10Click();    // CheckBox10 toggled: the crosspoint update
+    void CheckBox10Click();    // CheckBox10 toggled: updateCrosspoint()
     QLabel* Label2;            // "ON", red: the relay lamp
     QLabel* Label19;           // "XMAT", the panel's title
     QFrame* Bevel4;            // the frame of the matrix
     RadioGroup* RadioGroup1;   // the input names; its pick is the scan limit
     RadioGroup* RadioGroup4;   // output PIP's column: the input it shows, or none
-    void RadioGroup4Click();   // RadioGroup4 picked anew: the crosspoint update
+    void RadioGroup4Click();   // RadioGroup4 picked anew: updateCrosspoint()
     RadioGroup* RadioGroup5;   // output 23tx's column
-    void RadioGroup5Click();   // RadioGroup5 picked anew: the crosspoint update
+    void RadioGroup5Click();   // RadioGroup5 picked anew: updateCrosspoint()
     RadioGroup* RadioGroup6;   // output LNK1's column
-    void RadioGroup6Click();   // RadioGroup6 picked anew: the crosspoint update
+    void RadioGroup6Click();   // RadioGroup6 picked anew: updateCrosspoint()
     RadioGroup* RadioGroup7;   // output LNK2's column
-    void RadioGroup7Click();   // RadioGroup7 picked anew: the crosspoint update
+    void RadioGroup7Click();   // RadioGroup7 picked anew: updateCrosspoint()
     ClickLabel* Label13;       // "PIP": aqua while output PIP is active
-    void Label13Click();       // Label13 clicked: output PIP off, then the crosspoint update
+    void Label13Click();       // Label13 clicked: output PIP off, then updateCrosspoint()
     ClickLabel* Label14;       // "23tx"
-    void Label14Click();       // Label14 clicked: output 23tx off, then the crosspoint update
+    void Label14Click();       // Label14 clicked: output 23tx off, then updateCrosspoint()
     ClickLabel* Label15;       // "LNK1"
-    void Label15Click();       // Label15 clicked: output LNK1 off, then the crosspoint update
+    void Label15Click();       // Label15 clicked: output LNK1 off, then updateCrosspoint()
     ClickLabel* Label16;       // "LNK2"
-    void Label16Click();       // Label16 clicked: output LNK2 off, then the crosspoint update
+    void Label16Click();       // Label16 clicked: output LNK2 off, then updateCrosspoint()
     QLabel* Panel1;            // "INPUTS"
     QLabel* Label20;           // "OUTPUTS"
     QCheckBox* CheckBox1;      // " Join INPUTs": the 1A relays follow the inputs in use
-    void CheckBox1Click();     // CheckBox1 toggled: the crosspoint update
+    void CheckBox1Click();     // CheckBox1 toggled: updateCrosspoint()
     QCheckBox* CheckBox29;     // " Join OUTPUTs": the 10A relays follow the outputs in use
-    void CheckBox29Click();    // CheckBox29 toggled: the crosspoint update
+    void CheckBox29Click();    // CheckBox29 toggled: updateCrosspoint()
 
     // Automatic input scan, at the crosspoint's left edge and below it.
     QLabel* Label17;           // "Scan"
@@ -138,48 +137,47 @@ public:
 
     // RBNK power-switch board, the panel at the right.
     QPushButton* Button14;     // "Init RBNK", in the top strip
-    void Button14Click();      // Button14 clicked, and by each board box, camera button and link:
-                               // the relay-board update
+    void Button14Click();      // Button14 clicked: updateRelayBoard()
     QFrame* Bevel3;            // the panel's frame
     QLabel* Label22;           // "relay 1A": the input units' relays
     QCheckBox* CheckBox11;     // " LINK1"
-    void CheckBox11Click();    // CheckBox11 toggled: the relay-board update
+    void CheckBox11Click();    // CheckBox11 toggled: updateRelayBoard()
     QCheckBox* CheckBox12;     // " LINK2"
-    void CheckBox12Click();    // CheckBox12 toggled: the relay-board update
+    void CheckBox12Click();    // CheckBox12 toggled: updateRelayBoard()
     QCheckBox* CheckBox13;     // " 13CM"
-    void CheckBox13Click();    // CheckBox13 toggled: the relay-board update
+    void CheckBox13Click();    // CheckBox13 toggled: updateRelayBoard()
     QCheckBox* CheckBox14;     // " CAM"
-    void CheckBox14Click();    // CheckBox14 toggled: the relay-board update
+    void CheckBox14Click();    // CheckBox14 toggled: updateRelayBoard()
     QCheckBox* CheckBox15;     // " PIP"
-    void CheckBox15Click();    // CheckBox15 toggled: the relay-board update
+    void CheckBox15Click();    // CheckBox15 toggled: updateRelayBoard()
     QCheckBox* CheckBox16;     // " WFAX"
-    void CheckBox16Click();    // CheckBox16 toggled: the relay-board update
+    void CheckBox16Click();    // CheckBox16 toggled: updateRelayBoard()
     QCheckBox* CheckBox17;     // " AUX1"
-    void CheckBox17Click();    // CheckBox17 toggled: the relay-board update
+    void CheckBox17Click();    // CheckBox17 toggled: updateRelayBoard()
     QCheckBox* CheckBox18;     // " AUX2"
-    void CheckBox18Click();    // CheckBox18 toggled: the relay-board update
+    void CheckBox18Click();    // CheckBox18 toggled: updateRelayBoard()
     QLabel* Label23;           // "relay 10A": the output units' relays
     QCheckBox* CheckBox22;     // " HI PWR"
-    void CheckBox22Click();    // CheckBox22 toggled: the relay-board update
+    void CheckBox22Click();    // CheckBox22 toggled: updateRelayBoard()
     QCheckBox* CheckBox19;     // " 23TX"
-    void CheckBox19Click();    // CheckBox19 toggled: the relay-board update
+    void CheckBox19Click();    // CheckBox19 toggled: updateRelayBoard()
     QCheckBox* CheckBox20;     // " LNK1"
-    void CheckBox20Click();    // CheckBox20 toggled: the relay-board update
+    void CheckBox20Click();    // CheckBox20 toggled: updateRelayBoard()
     QCheckBox* CheckBox21;     // " LNK2"
-    void CheckBox21Click();    // CheckBox21 toggled: the relay-board update
+    void CheckBox21Click();    // CheckBox21 toggled: updateRelayBoard()
     QCheckBox* CheckBox24;     // " Dis PS": the board asleep, its relays off
-    void CheckBox24Click();    // CheckBox24 toggled: the relay-board update, then red while checked
+    void CheckBox24Click();    // CheckBox24 toggled: updateRelayBoard(), then red while checked
     QLabel* Label6;            // "VID": the video identifier's lines
     QCheckBox* CheckBox25;     // " ENA"
-    void CheckBox25Click();    // CheckBox25 toggled: the relay-board update
+    void CheckBox25Click();    // CheckBox25 toggled: updateRelayBoard()
     QCheckBox* CheckBox26;     // " A0"
-    void CheckBox26Click();    // CheckBox26 toggled: the relay-board update
+    void CheckBox26Click();    // CheckBox26 toggled: updateRelayBoard()
     QCheckBox* CheckBox27;     // " A1"
-    void CheckBox27Click();    // CheckBox27 toggled: the relay-board update
+    void CheckBox27Click();    // CheckBox27 toggled: updateRelayBoard()
     QCheckBox* CheckBox28;     // " A2"
-    void CheckBox28Click();    // CheckBox28 toggled: the relay-board update
+    void CheckBox28Click();    // CheckBox28 toggled: updateRelayBoard()
     QCheckBox* CheckBox23;     // " IR light": the site's infrared light
-    void CheckBox23Click();    // CheckBox23 toggled: the relay-board update
+    void CheckBox23Click();    // CheckBox23 toggled: updateRelayBoard()
     QGroupBox* GroupBox1;      // the camera buttons' group
     QLabel* Panel3;            // "Camera commands"
     PressButton* SpeedButton1; // "U"
@@ -230,6 +228,20 @@ private:
     void createCameraButtons();
     void connectCameraButtons();
 
+    // The three updates the panels share, each the whole of one button's
+    // handler, named first.
+    // Button14Click: the relay image, from the boxes and the held camera
+    // commands, logged and written to the RBNK board's three chips; run by
+    // each board box, camera button and link (relay_board.cpp).
+    void updateRelayBoard();
+    // Button12Click: the routing shown, the links followed, the six bytes
+    // logged and written to the XMAT's four chips; run by every routing
+    // change, the scan and the window's opening (crosspoint_update.cpp).
+    void updateCrosspoint();
+    // Button18Click: the bus log, the gauge and the byte box emptied; run by
+    // both updates before they log (bus_tools.cpp).
+    void clearBusWindow();
+
     // Shared by the panels: the message line, the bus log, the bus.
     void showMessage(const QString& text);
     void logLine(const QString& line);
@@ -247,26 +259,29 @@ private:
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
     // One chip's transaction: START, the address, then the data bytes (their
-    // acknowledges not looked at), or missing() when the address is not
-    // acknowledged; STOP.
-    void writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes,
-                   const std::function<void()>& missing);
+    // acknowledges not looked at), or, when the address is not acknowledged,
+    // the chip's error text missing in the message line (none when null);
+    // STOP.
+    void writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes, const char* missing);
 
     // The way out: the scan stopped, a held camera command ended.
     void endProgram();
     void endCameraCommands();
 
-    // Steps of the panels' handlers.
+    // The crosspoint update's steps, in the order it runs them.
     OutputRows outputRows() const;
-    std::array<RadioGroup*, 4> outputColumns() const;
+    std::array<RadioGroup*, 4> outputColumns() const;  // the scan's too
     void showRouting(const OutputRows& rows);
     void followLinks(const OutputRows& rows);
     void logCrosspoint(const CrosspointImage& image);
     void writeCrosspoint(const CrosspointImage& image);
+    // The relay-board update's, the second also the way out's.
+    RelayBoxes relayBoxes() const;
+    enum class ChipErrors { shown, untold };  // a missing chip's error text in the message line, or not
+    void writeRelayBoard(const RelayImage& image, ChipErrors errors);
+    // Steps of the other handlers.
     void switchOutputOff(RadioGroup* column);
     QList<QWidget*> scanLockedControls() const;
-    RelayBoxes relayBoxes() const;
-    void writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing);
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
     HeldWindow* held_;  // the window while a handler drives the bus

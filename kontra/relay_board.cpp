@@ -134,48 +134,50 @@ RelayBoxes TForm1::relayBoxes() const
 }
 
 // The relay-board update: the whole image to all three chips, every time.
-void TForm1::Button14Click()
+void TForm1::updateRelayBoard()
 {
-    Button18Click();  // clear the bus window
+    clearBusWindow();
     const RelayImage image = relayImage(relayBoxes(), camera_);
     for (std::uint8_t byte : image)
         logLine(QString::number(byte));
-    writeRelayBoard(image, [this](const QString& text) { showMessage(text); });
+    writeRelayBoard(image, ChipErrors::shown);
 }
 
 // Each chip in its own transaction, IC-1 first: its data byte, or, when it
-// does not acknowledge its address, its error text to missing.
-void TForm1::writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing)
+// does not acknowledge its address, its error text where errors are shown.
+void TForm1::writeRelayBoard(const RelayImage& image, ChipErrors errors)
 {
     prepareBus();
     for (std::size_t i = 0; i < image.size(); ++i) {
         const BoardChip& chip = boardChips[i];
-        writeChip(chip.address, {image[i]}, [&] { missing(QString::fromLatin1(chip.missing)); });
+        writeChip(chip.address, {image[i]}, errors == ChipErrors::shown ? chip.missing : nullptr);
     }
 }
 
-void TForm1::CheckBox11Click() { Button14Click(); }
-void TForm1::CheckBox12Click() { Button14Click(); }
-void TForm1::CheckBox13Click() { Button14Click(); }
-void TForm1::CheckBox14Click() { Button14Click(); }
-void TForm1::CheckBox15Click() { Button14Click(); }
-void TForm1::CheckBox16Click() { Button14Click(); }
-void TForm1::CheckBox17Click() { Button14Click(); }
-void TForm1::CheckBox18Click() { Button14Click(); }
-void TForm1::CheckBox19Click() { Button14Click(); }
-void TForm1::CheckBox20Click() { Button14Click(); }
-void TForm1::CheckBox21Click() { Button14Click(); }
-void TForm1::CheckBox22Click() { Button14Click(); }
-void TForm1::CheckBox23Click() { Button14Click(); }
-void TForm1::CheckBox25Click() { Button14Click(); }
-void TForm1::CheckBox26Click() { Button14Click(); }
-void TForm1::CheckBox27Click() { Button14Click(); }
-void TForm1::CheckBox28Click() { Button14Click(); }
+void TForm1::Button14Click() { updateRelayBoard(); }
+
+void TForm1::CheckBox11Click() { updateRelayBoard(); }
+void TForm1::CheckBox12Click() { updateRelayBoard(); }
+void TForm1::CheckBox13Click() { updateRelayBoard(); }
+void TForm1::CheckBox14Click() { updateRelayBoard(); }
+void TForm1::CheckBox15Click() { updateRelayBoard(); }
+void TForm1::CheckBox16Click() { updateRelayBoard(); }
+void TForm1::CheckBox17Click() { updateRelayBoard(); }
+void TForm1::CheckBox18Click() { updateRelayBoard(); }
+void TForm1::CheckBox19Click() { updateRelayBoard(); }
+void TForm1::CheckBox20Click() { updateRelayBoard(); }
+void TForm1::CheckBox21Click() { updateRelayBoard(); }
+void TForm1::CheckBox22Click() { updateRelayBoard(); }
+void TForm1::CheckBox23Click() { updateRelayBoard(); }
+void TForm1::CheckBox25Click() { updateRelayBoard(); }
+void TForm1::CheckBox26Click() { updateRelayBoard(); }
+void TForm1::CheckBox27Click() { updateRelayBoard(); }
+void TForm1::CheckBox28Click() { updateRelayBoard(); }
 
 // While the board is disabled its relays are off, whatever the boxes show.
 void TForm1::CheckBox24Click()
 {
-    Button14Click();
+    updateRelayBoard();
     // A button fills its background with its button colour, not the window's.
     QPalette colours = CheckBox24->palette();
     const QPalette::ColorRole background = CheckBox24->backgroundRole();
