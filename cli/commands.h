@@ -16,14 +16,18 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters = {
 int runCheck(const Port& port, const Invocation& invocation, const Console& console);
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
+int runGet(const Port& port, const Invocation& invocation, const Console& console);
+int runSet(const Port& port, const Invocation& invocation, const Console& console);
 
-// A transfer without -y: what will be sent, on stderr, and the question;
-// true when the operator answers y.  Asked before the bus is touched.
+// get's or set's work in words: "write 0x01 to 0x3d".
+std::string describeByteAccess(const Invocation& invocation);
+
+// transfer, get or set without -y: what will be sent, on stderr, and the
+// question; true when the operator answers y.  Asked before the bus is
+// touched.
 bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
 
-// i2cdetect's grid of the 7-bit addresses first..last.
-std::string detectGrid(const std::set<int>& answered, int first, int last);
 
 // The whole run: parse, take the port, ready the bus, run the command.
 int run(int argc, char** argv, const Console& console);

@@ -19,6 +19,9 @@ struct Port {
     std::string device;  // a path, or "sim"
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
+    // The tool's own descriptor on the device once the port is claimed (-1
+    // for sim): through it the tool sees the device go away.
+    int ownDescriptor = -1;
 };
 
 // COMn takes its device from the mapping; a path or sim is put behind COM1.
@@ -33,6 +36,20 @@ std::string describeHolder(const portbusy::Holder& holder);
 // this user may not open names the group that owns the device.
 std::string describeCondition(const portbusy::PortState& state, const std::string& device);
 
+// True when the device went away during the command (an unplugged
+// adapter): the tool's own status read fails with EIO, ENXIO or ENODEV.
+// The library then reads the port as a bus with nothing on it, which must
+// not pass for a healthy empty bus.
+bool deviceGone(const Port& port);
+
+// Says on err that the device went away; exit code 3.
+int portLost(const Port& port, std::ostream& err);
+
+// The tool's own status read (TIOCMGET): 0 or the errno.  Tests put a port
+// that vanishes in its place; nullptr puts TIOCMGET back.
+using StatusRead = int (*)(int descriptor);
+void replaceStatusReadForTesting(StatusRead read);
+
 class PortClaim {
 public:
     PortClaim() = default;
@@ -40,8 +57,9 @@ public:
     PortClaim(const PortClaim&) = delete;
     PortClaim& operator=(const PortClaim&) = delete;
 
-    // Exit code 0 when the port is this run's; otherwise the reason is on err.
-    int take(const Port& port, bool force, std::ostream& err);
+    // Exit code 0 when the port is this run's, its own descriptor kept in
+    // port; otherwise the reason is on err.
+    int take(Port& port, bool force, std::ostream& err);
 
 private:
     int fd_ = -1;

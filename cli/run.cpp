@@ -11,31 +11,41 @@ namespace cli {
 
 namespace {
 
+int runCommand(const Port& port, const Invocation& invocation, const Console& console)
+{
+    switch (invocation.command) {
+    case Command::check: return runCheck(port, invocation, console);
+    case Command::detect: return runDetect(port, invocation, console);
+    case Command::transfer: return runTransfer(port, invocation, console);
+    case Command::get: return runGet(port, invocation, console);
+    case Command::set: return runSet(port, invocation, console);
+    case Command::recover: return runRecover(port, invocation, console);
+    case Command::ports: break;
+    }
+    return exit_code::usage;
+}
+
 int runOnPort(const Invocation& invocation, const Console& console)
 {
-    if (invocation.command == Command::transfer && !invocation.yes && !console.inIsTerminal) {
-        console.err << "serbus: transfer asks before it sends, and stdin is no terminal: give -y to send unasked\n";
+    const bool asks = asksFirst(invocation.command) && !invocation.yes;
+    if (asks && !console.inIsTerminal) {
+        console.err << "serbus: " << commandName(invocation.command)
+                    << " asks before it sends, and stdin is no terminal: give -y to send unasked\n";
         return exit_code::usage;
     }
-    const Port port = choosePort(invocation.port);
+    Port port = choosePort(invocation.port);
     PortClaim claim;
     if (const int refused = claim.take(port, invocation.force, console.err))
         return refused;
-    if (invocation.command == Command::transfer && !invocation.yes && !operatorConfirms(port, invocation, console))
+    if (asks && !operatorConfirms(port, invocation, console))
         return interruption() ? interruptedExitCode() : exit_code::usage;
     if (interruption())
         return interruptedExitCode();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
     if (!busReady(port.base, invocation.delay, !lookingAtTheDataLine, console))
         return exit_code::busSaidNo;
-    switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, console);
-    case Command::detect: return runDetect(port, invocation, console);
-    case Command::transfer: return runTransfer(port, invocation, console);
-    case Command::recover: return runRecover(port, invocation, console);
-    case Command::ports: break;
-    }
-    return exit_code::usage;
+    const int code = runCommand(port, invocation, console);
+    return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
 }
 
 }  // namespace
