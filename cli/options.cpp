@@ -330,7 +330,7 @@ Parsed parseArguments(int argc, char** argv)
             break;
         }
         case 'm': {
-            const auto mask = byte(optarg, "mask " + quoted(optarg));
+            const auto mask = byte(optarg, "mask");
             if (auto* bad = std::get_if<BadInput>(&mask))
                 return *bad;
             if (std::get<std::uint8_t>(mask) == 0)
