@@ -36,6 +36,8 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     SDA(base, 0);
     WAIT(d);
     STOP(base);
+    if (deviceGone(port))
+        return portLost(port, console.err);
     if (!released) {
         console.err << "serbus: " << port.device << ": the data line stays low after " << mostPulses
                     << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
