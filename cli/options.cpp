@@ -23,33 +23,53 @@ Commands:
   ports                  each COM name's device, where it came from and its
                          state; then the serial adapters present
   check PORT             self-test of the interface on PORT
-  detect PORT            probe each 7-bit address 0x08 to 0x77, print a grid
+  detect [-q|-r] PORT [FIRST LAST]
+                         probe each 7-bit address 0x08 to 0x77 (or FIRST to
+                         LAST), print a grid, a row as soon as it is done;
+                         -q probes with a quick write, -r with a one-byte
+                         read; by default a quick write, but a read at
+                         0x30-0x37 and 0x50-0x5f
   detect --bytes PORT    probe every address byte 0 to 254 as the panel's scan
                          does, print each one that answers, in decimal
-  transfer PORT MSG...   one transaction; MSG is wLENGTH@ADDRESS BYTE... (a
-                         write of LENGTH bytes) or rLENGTH@ADDRESS (a read)
+  transfer [-v] PORT MSG...
+                         one transaction; MSG is wLENGTH@ADDRESS BYTE... (a
+                         write of LENGTH bytes, 0 to 255) or rLENGTH@ADDRESS
+                         (a read, 1 to 255); without @ADDRESS the previous
+                         message's; the last BYTE given may end in = (repeat),
+                         + (count up), - (count down) or p (pseudo-random) to
+                         fill the message
+  get [-v] PORT CHIP [REGISTER]
+                         read one byte, printed as 0x5a: the chip's, or the
+                         register's (written first, then a repeated start)
+  set [-v] [-m MASK] PORT CHIP [REGISTER] VALUE
+                         write one byte, to the chip or to a register; with
+                         -m the byte is read first and only the mask's bits
+                         change
   recover PORT           clock a chip that holds the data line low until it
                          lets go, then send a stop
 
 PORT is COM1 to COM4 (see serbus ports), a device such as /dev/ttyUSB0 or
 /dev/serial/by-id/..., or sim: the simulated site, new in every run.
 Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.
-Numbers are decimal, 0x hexadecimal or 0 octal; LENGTH is 1 to 255.
+Numbers are decimal, 0x hexadecimal or 0 octal.
 
 Options:
   -d, --delay N   bus delay in counts of 10 ns, 1 to 65535 (default 501,
                   waits of about 5 us: standard-mode I2C)
-  -y, --yes       transfer without asking first
+  -y, --yes       transfer, get or set without asking first
   -f, --force     drive a port that another program holds
   -a, --all       allow addresses 0x00 to 0x7f
+  -q, -r          detect with quick writes, or with one-byte reads
       --bytes     detect the address bytes, as the panel's scan lists them
+  -m, --mask M    set only the bits of M
+  -v, --verbose   say each message on stderr as it is sent
   -h, --help      show this text
   -V, --version   show the version
 
 Exit codes: 0 done; 1 the bus said no (no acknowledge, self-test failed, data
-line held low); 2 bad input, or the transfer declined; 3 port busy or
-unreachable; 130, 143, 129 ended by SIGINT, SIGTERM, SIGHUP once the
-transaction under way was finished.
+line held low); 2 bad input, or declined at the question; 3 port busy or
+unreachable, or gone during the command; 130, 143, 129 ended by SIGINT,
+SIGTERM, SIGHUP once the transaction under way was finished.
 )";
 
 namespace {
