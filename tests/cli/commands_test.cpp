@@ -13,17 +13,6 @@
 
 namespace {
 
-const std::string siteGrid =
-    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
-    "00:                         -- -- -- -- -- -- -- -- \n"
-    "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"
-    "40: -- -- -- -- -- -- -- -- 48 49 4a 4b -- -- -- -- \n"
-    "50: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "70: -- -- -- -- -- -- -- --                         \n";
-
 using Detect = OnSite;
 
 TEST_F(Detect, PrintsTheGridOfTheChipsThatAnswer)
@@ -551,7 +540,7 @@ TEST_F(Signals, DetectFinishesTheProbeUnderWayAndProbesNoFurther)
     const AttachedPort attached(com1, site);
     const Outcome run = runSerbus({"detect", "sim"});
     EXPECT_EQ(run.code, 130);
-    EXPECT_EQ(run.out, siteGrid.substr(0, siteGrid.find('\n') + 1)) << "the header only: no row was done";
+    EXPECT_EQ(run.out, firstLines(siteGrid, 1)) << "the header only: no row was done";
     EXPECT_EQ(run.err, "serbus: interrupted, the probe under way finished\n");
     EXPECT_EQ(site.transactions(), 7);
     EXPECT_TRUE(site.transcriptText().ends_with("S AW:0E N P"));
@@ -566,10 +555,7 @@ TEST_F(Signals, DetectKeepsTheRowsFinishedBeforeTheInterrupt)
     const Outcome run = runSerbus({"detect", "sim"});
     EXPECT_EQ(run.code, 130);
     // The header and the rows 00, 10 and 20, as the whole scan prints them.
-    std::size_t rowsEnd = 0;
-    for (int line = 0; line < 4; ++line)
-        rowsEnd = siteGrid.find('\n', rowsEnd) + 1;
-    EXPECT_EQ(run.out, siteGrid.substr(0, rowsEnd));
+    EXPECT_EQ(run.out, firstLines(siteGrid, 4));
     EXPECT_TRUE(site.transcriptText().ends_with("S AR:32 N P")) << site.transcriptText();
 }
 

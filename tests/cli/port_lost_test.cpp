@@ -57,12 +57,6 @@ const std::string lost =
     "serbus: sim: the device went away during the command (adapter unplugged?): what the bus seemed to answer "
     "means nothing\n";
 
-const std::string header = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
-const std::string emptyRows =
-    "00:                         -- -- -- -- -- -- -- -- \n"
-    "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n";
-
 std::uint64_t accessesOf(const std::vector<std::string>& args)
 {
     VanishingSite whole(UINT64_MAX);
@@ -81,7 +75,7 @@ TEST(PortLost, EveryCommandSaysSoAndExitsThree)
     const Case cases[] = {
         // In row 0x30: the rows done before stay, the row under way is not
         // printed, and no further row is probed.
-        {{"detect", "sim"}, [](std::uint64_t whole) { return whole * 4 / 10; }, header + emptyRows},
+        {{"detect", "sim"}, [](std::uint64_t whole) { return whole * 4 / 10; }, firstLines(siteGrid, 4)},
         {{"detect", "--bytes", "sim"}, [](std::uint64_t whole) { return whole / 10; }, ""},
         // Every message acknowledged and read; gone during the stop.
         {{"-y", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, [](std::uint64_t whole) { return whole - 2; }, ""},

@@ -187,16 +187,7 @@ TEST(Program, DetectShowsEachRowAsItIsDoneAndKeepsThemOnAnInterrupt)
     const std::string err = readAll(detect.err);
     EXPECT_EQ(exitCode(detect.pid), 130);
     EXPECT_EQ(err, "serbus: interrupted, the probe under way finished\n");
-    const std::string grid =
-        "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
-        "00:                         -- -- -- -- -- -- -- -- \n"
-        "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-        "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-        "30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"
-        "40: -- -- -- -- -- -- -- -- 48 49 4a 4b -- -- -- -- \n"
-        "50: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-        "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n";
-    EXPECT_TRUE(out.ends_with("\n") && grid.starts_with(out)) << out;
+    EXPECT_TRUE(out.ends_with("\n") && siteGrid.starts_with(out) && out != siteGrid) << out;
 }
 
 }  // namespace
