@@ -36,9 +36,9 @@ std::string whichByte(const ByteAccess& access)
                       : "the byte of " + hexByte(access.chip);
 }
 
-// Sent one transaction: nothing (it went through), or the exit code, the
-// reason said on err.
-std::optional<int> send(const Port& port, const Invocation& invocation, const std::vector<Message>& messages,
+// One transaction: nothing when it went through, otherwise the exit code,
+// its reason said on err.
+std::optional<int> transact(const Port& port, const Invocation& invocation, const std::vector<Message>& messages,
                         const Console& console, Sent& sent)
 {
     sent = sendTransaction(port.base, invocation.delay, messages, invocation.verbose ? &console.err : nullptr);
@@ -73,7 +73,7 @@ std::string describeByteAccess(const Invocation& invocation)
 int runGet(const Port& port, const Invocation& invocation, const Console& console)
 {
     Sent sent;
-    if (const auto code = send(port, invocation, readMessages(invocation.access), console, sent))
+    if (const auto code = transact(port, invocation, readMessages(invocation.access), console, sent))
         return *code;
     console.out << hexByte(sent.reads.back().front()) << "\n";
     return exit_code::done;
@@ -87,12 +87,12 @@ int runSet(const Port& port, const Invocation& invocation, const Console& consol
     std::uint8_t value = access.value;
     Sent sent;
     if (access.mask) {
-        if (const auto code = send(port, invocation, readMessages(access), console, sent))
+        if (const auto code = transact(port, invocation, readMessages(access), console, sent))
             return *code;
         const std::uint8_t old = sent.reads.back().front();
         value = static_cast<std::uint8_t>((old & ~*access.mask) | (access.value & *access.mask));
     }
-    if (const auto code = send(port, invocation, writeMessages(access, value), console, sent))
+    if (const auto code = transact(port, invocation, writeMessages(access, value), console, sent))
         return *code;
     return exit_code::done;
 }
