@@ -2,7 +2,6 @@
 // One function per command.  Each runs once the port is this run's and the
 // bus is ready, and returns the exit code.
 
-#include <set>
 #include <string>
 
 #include "console.h"
@@ -27,7 +26,6 @@ std::string describeByteAccess(const Invocation& invocation);
 // touched.
 bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
-
 
 // The whole run: parse, take the port, ready the bus, run the command.
 int run(int argc, char** argv, const Console& console);
