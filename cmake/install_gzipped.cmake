@@ -2,8 +2,9 @@
 # are gzipped at build time, without name or time stamp (gzip -9n), so that
 # every build of the same source gives the same bytes.
 
-# Installs SOURCE (relative to the calling folder) as NAME.gz in DESTINATION.
-function(install_gzipped source destination name)
+# Gzips SOURCE (relative to the calling folder) at build time into NAME.gz
+# in the calling build folder, whose path goes into OUTPUT_VARIABLE.
+function(gzip_at_build source name output_variable)
   set(input ${CMAKE_CURRENT_SOURCE_DIR}/${source})
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${output}
@@ -13,6 +14,12 @@ function(install_gzipped source destination name)
   file(RELATIVE_PATH target ${PROJECT_BINARY_DIR} ${output})
   string(MAKE_C_IDENTIFIER "gzip_${target}" target)
   add_custom_target(${target} ALL DEPENDS ${output})
+  set(${output_variable} ${output} PARENT_SCOPE)
+endfunction()
+
+# Installs SOURCE (relative to the calling folder) as NAME.gz in DESTINATION.
+function(install_gzipped source destination name)
+  gzip_at_build(${source} ${name} output)
   install(FILES ${output} DESTINATION ${destination})
 endfunction()
 

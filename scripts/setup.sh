@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   sigrok-cli xvfb xauth strace
-  dpkg-dev lintian man-db file
+  dpkg-dev lintian man-db file pkgconf fakeroot git
 )
 
 missing=()

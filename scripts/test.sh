@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
 # warnings on, and runs every test; then the bus library alone with
-# ThreadSanitizer and its many-threads test; then makes the Debian package
-# in a release build of its own and tests it.
+# ThreadSanitizer and its many-threads test; then makes the Debian packages
+# in a release build of its own and tests them (a second build from a clone
+# in another folder among the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,7 +17,8 @@ tsan=build/tsan
 cmake --build "$tsan" -j "$(nproc)" --target serbus_tests
 ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -R '^PortThreads\.'
 
+# Configured every time: the packages' time stamps are the last commit's.
 package=build/package
-[ -f "$package/CMakeCache.txt" ] || cmake -S . -B "$package" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+cmake -S . -B "$package" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$package" -j "$(nproc)"
 ctest --test-dir "$package" --output-on-failure -L package
