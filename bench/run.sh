@@ -10,12 +10,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench kontra_startup serbus_detect
+cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench adapter_bench kontra_startup serbus_detect
 results="$build/results"
 mkdir -p "$results"
 
 repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
-for bench in serbus_bench panel_bench; do
+for bench in serbus_bench panel_bench adapter_bench; do
   "$build/bench/$bench" "${repetitions[@]}" \
     --benchmark_out="$results/$bench.json" --benchmark_out_format=json
 done

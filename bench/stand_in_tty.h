@@ -2,8 +2,8 @@
 // A stand-in serial device for the tty backend.  No pseudo-terminal answers
 // the modem ioctls (TIOCMBIS, TIOCMBIC and TIOCMGET fail with ENOTTY there),
 // and the benchmarks never open a real port, so this device answers them
-// itself, as a UART with nothing on its lines would, behind the backend's
-// system-call seam.  Each modem ioctl is still made for real, on a pty, so
+// itself, as a UART with the interface and no chip on its lines would,
+// behind the backend's system-call seam.  Each modem ioctl is still made for real, on a pty, so
 // that it costs one trip into the kernel's tty layer as on a real port.
 // Every call through the seam is counted.
 
@@ -85,7 +85,8 @@ public:
             break;
         default:
             ++counts.getBits;
-            bits = lines_;  // DCD, DSR, CTS and RI inactive: the data line reads high
+            // The interface and no chip: DCD follows DTR, DSR, CTS and RI inactive.
+            bits = lines_ | (lines_ & TIOCM_DTR ? TIOCM_CAR : 0);
             break;
         }
         return 0;

@@ -2,17 +2,21 @@
 // One function per command.  Each runs once the port is this run's and the
 // bus is ready, and returns the exit code.
 
+#include <optional>
 #include <string>
 
 #include "console.h"
 #include "invocation.h"
 #include "port.h"
 #include "serial_adapters.h"
+#include "status_delay.h"
 
 namespace cli {
 
 int runPorts(const Console& console, const comports::AdapterPlaces& adapters = {});
-int runCheck(const Port& port, const Invocation& invocation, const Console& console);
+// status: what the port's measurement found (nothing on the ideal port).
+int runCheck(const Port& port, const Invocation& invocation, const std::optional<comports::StatusDelay>& status,
+             const Console& console);
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
 int runGet(const Port& port, const Invocation& invocation, const Console& console);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "wording.h"
 
 namespace cli {
@@ -49,7 +50,8 @@ Commands:
                          lets go, then send a stop
 
 PORT is COM1 to COM4 (see serbus ports), a device such as /dev/ttyUSB0 or
-/dev/serial/by-id/..., or sim: the simulated site, new in every run.
+/dev/serial/by-id/..., or sim: the simulated site, new in every run
+(sim:pl2303, sim:cached=16ms and the like put a model of an adapter before it).
 Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.
 Numbers are decimal, 0x hexadecimal or 0 octal.
 
@@ -126,7 +128,7 @@ std::optional<Command> command(std::string_view name)
 
 bool validPort(std::string_view port)
 {
-    return comports::comNumber(port) || port == comports::simDevice || port.find('/') != std::string_view::npos;
+    return comports::comNumber(port) || comports::isSimDevice(port) || port.find('/') != std::string_view::npos;
 }
 
 // What getopt_long refused: an unknown long option (optopt 0), a known long

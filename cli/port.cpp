@@ -14,6 +14,8 @@
 
 #include "com_ports.h"
 #include "invocation.h"
+#include "line_settings.h"
+#include "sim_adapter.h"
 
 namespace cli {
 
@@ -72,12 +74,15 @@ Port choosePort(const std::string& given)
     Port port;
     if (const auto com = comports::comNumber(given)) {
         port.com = *com;
-        port.device = comports::deviceForCom(port.com);
+        const comports::ComDevice found = comports::comDevice(port.com);
+        port.device = found.device;
+        port.statusWaitNs = found.statusWait.ns;
     } else {
         port.device = given;
     }
     port.base = comports::baseForCom(port.com);
     setenv(comports::environmentVariable(port.com).c_str(), port.device.c_str(), 1);
+    comports::setStatusWaitVariable(port.com, port.statusWaitNs);
     return port;
 }
 
@@ -115,10 +120,13 @@ PortClaim::~PortClaim()
         close(fd_);
 }
 
-int PortClaim::take(Port& port, bool force, std::ostream& err)
+int PortClaim::take(const Port& port, bool force, std::ostream& err)
 {
-    if (port.device == comports::simDevice)
-        return exit_code::done;
+    std::string fault;
+    if (comports::isSimDevice(port.device))
+        return port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault)
+                   ? exit_code::done
+                   : refuse(err, port.device, fault);
     const portbusy::PortState state = portbusy::portState(port.device);
     if (state.condition == Condition::busy && !force)
         return refuse(err, port.device,
@@ -138,14 +146,13 @@ int PortClaim::take(Port& port, bool force, std::ostream& err)
     if (tcgetattr(fd_, &attributes) != 0)
         return refuse(err, port.device, "not a serial port with modem lines");
     // Closing the port, the tool's exit included, must drop no line.
-    attributes.c_cflag &= ~tcflag_t{HUPCL};
+    comports::setModemLineAttributes(attributes);
     if (tcsetattr(fd_, TCSANOW, &attributes) != 0)
-        return refuse(err, port.device, std::string("cannot clear HUPCL: ") + std::strerror(errno));
+        return refuse(err, port.device, std::string("cannot set the tty: ") + std::strerror(errno));
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return refuse(err, port.device, errno == EWOULDBLOCK ? "in use by another serbus" : std::strerror(errno));
     if (statusRead(fd_) != 0)
         return refuse(err, port.device, "not a serial port with modem lines");
-    port.ownDescriptor = fd_;
     return exit_code::done;
 }
 

@@ -2,12 +2,13 @@
 // The port a command drives: which device it is, and taking it for this run.
 //
 // Before the bus is touched: the busy test, then one descriptor of the
-// tool's own on the device (HUPCL cleared, as the library does), an
+// tool's own on the device (set as the library sets its own), an
 // exclusive flock on it held to the end of the run, so that a second serbus
 // finds the port taken, and TIOCMGET, which only a serial port with modem
 // lines answers.  The library then opens the same device for the bus.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,14 +20,16 @@ struct Port {
     std::string device;  // a path, or "sim"
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
+    std::optional<std::int64_t> statusWaitNs;  // fixed by the configuration; measured when not given
     // The tool's own descriptor on the device once the port is claimed (-1
     // for sim): through it the tool sees the device go away.
     int ownDescriptor = -1;
 };
 
-// COMn takes its device from the mapping; a path or sim is put behind COM1.
-// Either way the COM name's variable is set, so that the library drives
-// exactly this device.
+// COMn takes its device and its fixed status wait from the mapping; a path
+// or sim is put behind COM1, its status measured.  Either way the COM name's
+// variables are set, so that the library drives exactly this device, with
+// this wait.
 Port choosePort(const std::string& given);
 
 // "pid 1234 (kontra)", "lock file /run/lock/LCK..ttyUSB0, pid 1234 (minicom)".
@@ -57,9 +60,10 @@ public:
     PortClaim(const PortClaim&) = delete;
     PortClaim& operator=(const PortClaim&) = delete;
 
-    // Exit code 0 when the port is this run's, its own descriptor kept in
-    // port; otherwise the reason is on err.
-    int take(Port& port, bool force, std::ostream& err);
+    // Exit code 0 when the port is this run's; otherwise the reason is on err.
+    int take(const Port& port, bool force, std::ostream& err);
+    // The tool's own descriptor on the device; -1 for the simulated site.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,16 +1,24 @@
-// Every COM name's device, where that came from and the port's state; then
-// the serial adapters present, by the names that survive replugging.  Nothing
-// is opened: the state is the busy test's.
+// Every COM name's device, where that came from, the port's state and a
+// status wait the configuration fixes; then the serial adapters present, by
+// the names that survive replugging, each with its driver and whether that
+// driver's status read is live or cached.  Nothing is opened: the state is
+// the busy test's, the drivers are sysfs's.
 #include <algorithm>
-#include <array>
+#include <cwchar>
+#include <ostream>
+#include <vector>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "commands.h"
 #include "port_busy.h"
+#include "status_wait.h"
 
 namespace cli {
 
 namespace {
+
+using Row = std::vector<std::string>;
 
 std::string origin(const comports::ComDevice& found)
 {
@@ -25,7 +33,7 @@ std::string origin(const comports::ComDevice& found)
 
 std::string state(const std::string& device)
 {
-    if (device == comports::simDevice)
+    if (comports::isSimDevice(device))
         return "free (simulated site)";
     const portbusy::PortState found = portbusy::portState(device);
     if (found.condition == portbusy::Condition::busy)
@@ -33,9 +41,66 @@ std::string state(const std::string& device)
     return describeCondition(found, device);
 }
 
-std::string padded(const std::string& text, std::size_t width)
+// The cells a terminal gives the text: a device name may hold any bytes.  A
+// byte the locale cannot decode counts as UTF-8 would show it, one cell a
+// character.
+std::size_t displayWidth(const std::string& text)
 {
-    return text + std::string(width - text.size() + 2, ' ');
+    std::size_t width = 0;
+    std::mbstate_t shift{};
+    for (std::size_t at = 0; at < text.size();) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, text.data() + at, text.size() - at, &shift);
+        if (n == 0 || n > text.size() - at) {
+            shift = {};
+            width += (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 ? 0 : 1;
+            ++at;
+            continue;
+        }
+        const int cells = wcwidth(c);
+        width += cells < 0 ? 1 : static_cast<std::size_t>(cells);
+        at += n;
+    }
+    return width;
+}
+
+// Each column but the last padded to its widest cell, two spaces apart.
+void printColumns(std::ostream& out, const std::string& indent, const std::vector<Row>& rows)
+{
+    std::vector<std::size_t> widths;
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+            widths.resize(std::max(widths.size(), i + 1));
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
+        }
+    for (const Row& row : rows) {
+        std::string line = indent;
+        for (std::size_t i = 0; i + 1 < row.size(); ++i)
+            line += row[i] + std::string(widths[i] - displayWidth(row[i]) + 2, ' ');
+        line += row.empty() ? "" : row.back();
+        out << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
+    }
+}
+
+std::string status(const comports::TtyDriver& driver)
+{
+    switch (comports::statusReportOf(driver)) {
+    case comports::StatusReport::live: return "live status";
+    case comports::StatusReport::cached: return "cached status";
+    case comports::StatusReport::unknown: return "status unknown";
+    }
+    return {};
+}
+
+// "FTDI FT232R USB UART, serial A10KZ3QX", as far as the adapter says.
+std::string described(const comports::TtyDriver& driver)
+{
+    std::string words = driver.maker;
+    if (!driver.product.empty())
+        words += (words.empty() ? "" : " ") + driver.product;
+    if (!driver.serial.empty())
+        words += (words.empty() ? "serial " : ", serial ") + driver.serial;
+    return words;
 }
 
 }  // namespace
@@ -43,22 +108,31 @@ std::string padded(const std::string& text, std::size_t width)
 int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
 {
     comports::configurationWarnings();  // read the files even where the environment decides
-    std::array<std::array<std::string, 4>, 4> rows;
-    std::array<std::size_t, 3> widths{};
+    std::vector<Row> ports;
     for (int com = 1; com <= 4; ++com) {
         const comports::ComDevice found = comports::comDevice(com);
-        auto& row = rows.at(static_cast<std::size_t>(com - 1));
-        row = {"COM" + std::to_string(com), found.device, origin(found), state(found.device)};
-        for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
+        ports.push_back({"COM" + std::to_string(com), found.device, origin(found), state(found.device)});
+        if (found.statusWait.ns)
+            ports.back().push_back("status wait " + comports::statusWaitText(*found.statusWait.ns) + " from "
+                                   + found.statusWait.source);
+        if (!found.statusWait.fault.empty())
+            console.err << "serbus: warning: " << found.statusWait.fault << "\n";
     }
-    for (const auto& row : rows)
-        console.out << padded(row[0], widths[0]) << padded(row[1], widths[1]) << padded(row[2], widths[2]) << row[3]
-                    << "\n";
+    printColumns(console.out, "", ports);
+
     const auto found = comports::serialAdapters(adapters);
     console.out << "\nserial adapters:" << (found.empty() ? " none found\n" : "\n");
-    for (const auto& adapter : found)
-        console.out << "  " << adapter.name << (adapter.name == adapter.device ? "" : " -> " + adapter.device) << "\n";
+    if (found.empty())
+        return exit_code::done;
+    std::vector<Row> rows;
+    for (const auto& adapter : found) {
+        const std::string driver = adapter.driver.driver.empty() ? "-" : adapter.driver.driver;
+        rows.push_back({adapter.name + (adapter.name == adapter.device ? "" : " -> " + adapter.device), driver,
+                        status(adapter.driver), described(adapter.driver)});
+    }
+    printColumns(console.out, "  ", rows);
+    console.out << "live: each status read asks the adapter.  cached: the adapter's last report, some\n"
+                   "milliseconds old; the bus waits for it, and serbus check PORT measures how long.\n";
     return exit_code::done;
 }
 

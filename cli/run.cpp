@@ -11,10 +11,11 @@ namespace cli {
 
 namespace {
 
-int runCommand(const Port& port, const Invocation& invocation, const Console& console)
+int runCommand(const Port& port, const Invocation& invocation, const std::optional<comports::StatusDelay>& status,
+               const Console& console)
 {
     switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, console);
+    case Command::check: return runCheck(port, invocation, status, console);
     case Command::detect: return runDetect(port, invocation, console);
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::get: return runGet(port, invocation, console);
@@ -37,14 +38,17 @@ int runOnPort(const Invocation& invocation, const Console& console)
     PortClaim claim;
     if (const int refused = claim.take(port, invocation.force, console.err))
         return refused;
+    port.ownDescriptor = claim.descriptor();
     if (asks && !operatorConfirms(port, invocation, console))
         return interruption() ? interruptedExitCode() : exit_code::usage;
     if (interruption())
         return interruptedExitCode();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
-    if (!busReady(port.base, invocation.delay, !lookingAtTheDataLine, console))
+    const auto status = measureStatusDelay(port, claim);
+    if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
+                  console))
         return exit_code::busSaidNo;
-    const int code = runCommand(port, invocation, console);
+    const int code = runCommand(port, invocation, status, console);
     return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ports_conf.h"
+#include "status_wait.h"
 
 namespace comports {
 
@@ -52,7 +53,23 @@ std::optional<ComDevice> fromFile(const PortsConf& file, int com, Origin origin)
     const auto& entry = file.com.at(static_cast<std::size_t>(com - 1));
     if (!entry)
         return std::nullopt;
-    return ComDevice{entry->device, origin, file.path + ":" + std::to_string(entry->line)};
+    ComDevice found{entry->device, origin, file.path + ":" + std::to_string(entry->line), {}};
+    if (const auto& wait = file.statusWait.at(static_cast<std::size_t>(com - 1)))
+        found.statusWait = {wait->ns, file.path + ":" + std::to_string(wait->line), {}};
+    return found;
+}
+
+ComDevice fromEnvironment(const std::string& device, int com)
+{
+    ComDevice found{device, Origin::environment, environmentVariable(com), {}};
+    const std::string variable = statusWaitVariable(com);
+    if (const char* wait = std::getenv(variable.c_str()); wait && *wait) {
+        if (const auto ns = parseStatusWait(wait))
+            found.statusWait = {ns, variable, {}};
+        else
+            found.statusWait.fault = variable + "=" + wait + " is no time from 0 to 100 ms such as 12ms, ignored";
+    }
+    return found;
 }
 
 }  // namespace
@@ -87,19 +104,30 @@ ComDevice comDevice(int com)
 {
     const std::string variable = environmentVariable(com);
     if (const char* named = std::getenv(variable.c_str()); named && *named)
-        return {named, Origin::environment, variable};
+        return fromEnvironment(named, com);
     const Configuration& files = configuration();
     if (auto device = fromFile(files.user, com, Origin::userFile))
         return *device;
     if (auto device = fromFile(files.system, com, Origin::systemFile))
         return *device;
-    return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}};
+    return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}, {}};
 }
 
 void handDevicesToLibrary()
 {
-    for (int com = 1; com <= 4; ++com)
-        setenv(environmentVariable(com).c_str(), deviceForCom(com).c_str(), 1);
+    for (int com = 1; com <= 4; ++com) {
+        const ComDevice found = comDevice(com);
+        setenv(environmentVariable(com).c_str(), found.device.c_str(), 1);
+        setStatusWaitVariable(com, found.statusWait.ns);
+    }
+}
+
+void setStatusWaitVariable(int com, std::optional<std::int64_t> ns)
+{
+    if (ns)
+        setenv(statusWaitVariable(com).c_str(), statusWaitText(*ns).c_str(), 1);
+    else
+        unsetenv(statusWaitVariable(com).c_str());
 }
 
 std::string deviceForCom(int com)

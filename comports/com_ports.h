@@ -6,6 +6,10 @@
 // names it decides its device: the environment (SERBUS_COM1..4), the user's
 // ports.conf, the system's ports.conf, then the default /dev/ttyS0..3.  A
 // device is a path or the word "sim" for the simulated site.
+//
+// A fixed status wait (status_wait.h) goes with the device it was written
+// for: SERBUS_COMn_STATUS_WAIT with SERBUS_COMn, a file's "COMn status-wait"
+// line with that file's COMn line.
 
 #include <cstdint>
 #include <optional>
@@ -26,10 +30,17 @@ std::uint16_t baseForCom(int com);
 
 enum class Origin { environment, userFile, systemFile, builtIn };
 
+struct FixedStatusWait {
+    std::optional<std::int64_t> ns;  // measured at the opening when not given
+    std::string source;              // "SERBUS_COM2_STATUS_WAIT", "/etc/serbus/ports.conf:4"
+    std::string fault;               // the environment's value, when it is no wait (ignored)
+};
+
 struct ComDevice {
     std::string device;
     Origin origin = Origin::builtIn;
     std::string source;  // "SERBUS_COM2", "/etc/serbus/ports.conf:3", or empty
+    FixedStatusWait statusWait;
 };
 
 // The device for COM1..COM4 and where it came from.  The environment is read
@@ -44,12 +55,16 @@ std::string deviceForCom(int com);
 // SERBUS_COM1..SERBUS_COM4.
 std::string environmentVariable(int com);
 
-// Sets SERBUS_COM1..4 to the devices the mapping gives now.  A program that
+// Sets SERBUS_COM1..4 to the devices the mapping gives now, and
+// SERBUS_COM1..4_STATUS_WAIT to their fixed waits (unset where none).  A program that
 // links this module beside the library's own copy of it (the library exports
 // nothing but the bus) calls this once at its start: the files are then read
 // once in the process, and the library drives the very devices the program's
 // busy test looks at.
 void handDevicesToLibrary();
+
+// Sets SERBUS_COMn_STATUS_WAIT to the wait, or unsets it.
+void setStatusWaitVariable(int com, std::optional<std::int64_t> ns);
 
 // Reads the two files now unless done already, and returns their warnings.
 const std::vector<std::string>& configurationWarnings();

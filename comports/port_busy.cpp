@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 
 namespace portbusy {
 
@@ -194,7 +195,7 @@ void setPlacesForTesting(const Places& places)
 
 PortState portState(const std::string& device)
 {
-    if (device == comports::simDevice)
+    if (comports::isSimDevice(device))
         return {};
     struct stat node {};
     if (stat(device.c_str(), &node) != 0)

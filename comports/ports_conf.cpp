@@ -1,6 +1,7 @@
 #include "ports_conf.h"
 
 #include "com_ports.h"
+#include "status_wait.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -55,6 +56,8 @@ public:
             return warn("expected \"COMn = DEVICE\", ignored");
         const std::string_view name = trimmed(content.substr(0, equals));
         const std::string_view device = trimmed(content.substr(equals + 1));
+        if (name.find_first_of(" \t") != std::string_view::npos)
+            return setting(name, device);
         const auto com = comNumber(name);
         if (!com)
             return warn("unknown name \"" + std::string(name) + "\" (COM1 to COM4), ignored");
@@ -71,8 +74,37 @@ public:
         entry = ConfEntry{std::string(device), number};
     }
 
+    // "COM2 status-wait = 12 ms": the wait belongs to the device this file
+    // gives the COM name, and is checked against it at the end.
+    void setting(std::string_view name, std::string_view value)
+    {
+        const auto blank = name.find_first_of(" \t");
+        const auto com = comNumber(name.substr(0, blank));
+        const std::string_view key = trimmed(name.substr(blank));
+        if (!com)
+            return warn("unknown name \"" + std::string(name) + "\" (COM1 to COM4), ignored");
+        if (key != "status-wait")
+            return warn("unknown setting \"" + std::string(key) + "\" (status-wait), ignored");
+        const auto ns = parseStatusWait(value);
+        if (!ns)
+            return warn("status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"" + std::string(value)
+                        + "\", ignored");
+        auto& wait = conf_.statusWait.at(static_cast<std::size_t>(*com - 1));
+        if (wait)
+            warn("COM" + std::to_string(*com) + " status-wait again: this line replaces line "
+                 + std::to_string(wait->line));
+        wait = ConfWait{*ns, number_};
+    }
+
     void finish()
     {
+        for (std::size_t i = 0; i < conf_.com.size(); ++i)
+            if (auto& wait = conf_.statusWait.at(i); wait && !conf_.com.at(i)) {
+                const std::string com = "COM" + std::to_string(i + 1);
+                number_ = wait->line;
+                warn(com + " status-wait without a " + com + " device in this file, ignored");
+                wait.reset();
+            }
         if (unshown_ > 0)
             conf_.warnings.push_back(conf_.path + ": " + std::to_string(unshown_) + " more faulty lines ignored");
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The port configuration file: one "COMn = DEVICE" a line, DEVICE a path or
 // "sim"; blanks around "=" optional, "#" starts a comment anywhere, blank
-// lines allowed.  The file is outside input: it is parsed, never executed,
+// lines allowed.  "COMn status-wait = TIME" fixes the wait of that COM name's
+// status reads (see status_wait.h), for the device the same file gives it.
+// The file is outside input: it is parsed, never executed,
 // and every fault in it is a warning naming the file and the line (the
 // first ten of them, then a count), after which the rest still applies.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +21,15 @@ struct ConfEntry {
     int line = 0;
 };
 
+struct ConfWait {
+    std::int64_t ns = 0;
+    int line = 0;
+};
+
 struct PortsConf {
     std::string path;
     std::array<std::optional<ConfEntry>, 4> com;  // COM1..COM4
+    std::array<std::optional<ConfWait>, 4> statusWait;
     std::vector<std::string> warnings;            // "path:line: what", or "path: what"
 };
 

@@ -36,7 +36,7 @@ std::vector<SerialAdapter> serialAdapters(const AdapterPlaces& places)
         const std::string path = places.byId + "/" + link;
         std::error_code error;
         const fs::path target = fs::canonical(path, error);
-        adapters.push_back({path, error ? std::string("(dangling link)") : target.string()});
+        adapters.push_back({path, error ? std::string("(dangling link)") : target.string(), ttyDriver(path, places.sys)});
     }
     std::vector<std::string> devices;
     for (const std::string& name : entries(places.dev))
@@ -45,8 +45,10 @@ std::vector<SerialAdapter> serialAdapters(const AdapterPlaces& places)
     std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
         return a.substr(0, 6) != b.substr(0, 6) ? a < b : numberOrder(a, b);
     });
-    for (const std::string& name : devices)
-        adapters.push_back({places.dev + "/" + name, places.dev + "/" + name});
+    for (const std::string& name : devices) {
+        const std::string path = places.dev + "/" + name;
+        adapters.push_back({path, path, ttyDriver(path, places.sys)});
+    }
     return adapters;
 }
 

@@ -20,12 +20,33 @@
  * default /dev/ttyS0..3.  The device "sim" is a simulated site (the interface,
  * the relay board and the crosspoint), new in every process; SERBUS_TRACE=path
  * then records its two bus lines in a VCD file, written only to a regular file.
+ * "sim:" and settings puts a model of a USB-serial adapter in front of it, in
+ * real time: change=T and read=T the time of each line change and status
+ * read, cached=T a status read answered from a cache refreshed every T,
+ * phase=T its first refresh, latency=T the chip's own delay, never a status
+ * that never changes; ftdi stands for change=1ms,read=1ms and pl2303 for
+ * change=1ms,cached=4ms; T is a number with us or ms.  For example
+ * SERBUS_COM2=sim:change=0.1ms,cached=16ms,phase=3ms.
  *
  * The first operation on a port opens its device and keeps it open (Linux
  * raises DTR and RTS at that open, so both bus lines go low until the
- * operation sets its own).  Closing it, when the library is unloaded or the
- * program ends, changes no line; after that every operation reads as an
- * empty bus and opens nothing.
+ * operation sets its own).  The opening clears HUPCL and CRTSCTS and sets
+ * CLOCAL, and measures how late the status read shows a line change: it
+ * holds the clock low, toggles the data line a few times, and leaves both
+ * lines as they were (a clock line that was high sees one clock pulse; a
+ * data line held low is left alone, and until a later measurement finds the
+ * delay each status read after a line change waits 25 ms, longer than any
+ * adapter's refresh, so that a chip holding it can be clocked free).  Some USB-serial adapters (pl2303,
+ * ch341, cdc_acm) answer the status read from a cache refreshed every few
+ * milliseconds; on those each status read after a line change then waits
+ * until it can show the change, about one refresh period, so that every
+ * acknowledge and every bit read is right.  A live port (a UART, ftdi_sio,
+ * cp210x) waits nothing.  A port whose status never follows the data line
+ * but reads it high (no interface, an unpowered one, or an adapter that
+ * never reports its status) reads as an empty bus, and is measured again
+ * at an operation some seconds later.  Closing it, when the library is
+ * unloaded or the program ends, changes no line; after that every operation
+ * reads as an empty bus and opens nothing.
  *
  * A port that cannot be reached (any other base address, no such device, a
  * ttyS node with no UART, no permission, an adapter unplugged) reads as an

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "com_ports.h"
+#include "sim_adapter.h"
 #include "platform/spin_wait.h"
 #include "platform/tty_lines.h"
+#include "sim/adapter.h"
 #include "sim/site.h"
 
 namespace serbus {
@@ -82,9 +84,11 @@ private:
     std::unique_ptr<LineAccess> open(int com)
     {
         const std::lock_guard lock(openMutex_);
-        const std::string device = comports::deviceForCom(com);
-        if (device != comports::simDevice)
-            return std::make_unique<TtyLines>(device);
+        const comports::ComDevice found = comports::comDevice(com);
+        const std::string& device = found.device;
+        const std::optional<std::int64_t> fixedWaitNs = found.statusWait.ns;
+        if (!comports::isSimDevice(device))
+            return std::make_unique<TtyLines>(device, systemTtyCalls(), fixedWaitNs);
         // One trace file, written by the first simulated port only.
         std::string tracePath;
         if (!traceGiven_) {
@@ -92,7 +96,12 @@ private:
             if (const char* path = std::getenv("SERBUS_TRACE"))
                 tracePath = path;
         }
-        return std::make_unique<sim::Site>(tracePath);
+        if (device == comports::simDevice)
+            return std::make_unique<sim::Site>(tracePath);
+        // An adapter word that is not well formed names no port.
+        if (const auto model = comports::simAdapterModel(device))
+            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath, fixedWaitNs);
+        return std::make_unique<UnreachablePort>();
     }
 
     std::array<Port, 4> ports_;

@@ -10,6 +10,8 @@
 #include "interruption.h"
 #include "platform/spin_wait.h"
 #include "serbus.h"
+#include "bus.h"
+#include "sim/adapter.h"
 
 namespace {
 
@@ -409,6 +411,26 @@ TEST_F(Recover, ALineHeldLowForGoodFailsAfterNinePulses)
     EXPECT_NE(run.err.find("a clock line held low cannot be seen from here"), std::string::npos);
 }
 
+// A chip left sending before a cached adapter was opened: the opening finds
+// the line held and moves nothing, and recover reads each pulse's result
+// right all the same.
+TEST(RecoverOnAnAdapter, ClocksAChipFreeThatHeldTheLineWhenTheAdapterWasOpened)
+{
+    serbus::sim::AdapterLines lines({.changeNs = 100'000, .refreshNs = 4'000'000},
+                                    serbus::sim::ModelTime::virtualOnly);
+    lines.site().setLatch(0x76, 0x0F);
+    serbus::Bus bus{lines.site(), 1};
+    bus.idle();
+    bus.start();
+    bus.writeByte(0x77);
+    ASSERT_FALSE(lines.site().dataLine());
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"recover", "sim:change=0.1ms,cached=4ms"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "the data line was held low; it reads high after 4 clock pulses, and a stop condition "
+                       "ended the transfer\n");
+}
+
 using Check = OnSite;
 
 TEST_F(Check, PassesOnTheInterfaceAndFailsOnAHeldLine)
@@ -420,7 +442,8 @@ TEST_F(Check, PassesOnTheInterfaceAndFailsOnAHeldLine)
               "DTR pulls the data line low, reads low:  ok\n"
               "DTR releases the data line, reads high:  ok\n"
               "clock line (RTS):                        not read back on this interface, not tested\n"
-              "card present (DSR):                      not wired on this interface, not counted\n");
+              "card present (DSR):                      not wired on this interface, not counted\n"
+              "status delay:                            none: the simulated site's ideal port, not measured\n");
     EXPECT_EQ(run.err, "serbus: sim: the interface answers: the data line follows DTR\n");
 
     site.holdDataLow(true);
@@ -430,78 +453,84 @@ TEST_F(Check, PassesOnTheInterfaceAndFailsOnAHeldLine)
     EXPECT_EQ(run.err, "serbus: sim: a chip holds the data line low (try serbus recover), or DCD is miswired\n");
 }
 
-// DCD shows the data line as it was lag counts of 10 ns ago, as an adapter
-// that reports its modem lines late does; one that does not follow is a
-// port with nothing on it.  Time is the waits of the bus and of WAIT.
-class LateLines : public serbus::LineAccess {
-public:
-    explicit LateLines(std::uint64_t lag, bool follows = true) : lag_(lag), follows_(follows)
-    {
-        now = 0;
-        serbus::replaceWaitWithoutPortForTesting([](std::uint32_t counts) { now += counts; });
-    }
-    ~LateLines() override { serbus::replaceWaitWithoutPortForTesting(nullptr); }
-    LateLines(const LateLines&) = delete;
-    LateLines& operator=(const LateLines&) = delete;
-
-    void setControl(serbus::ModemControl bit, bool set) override
-    {
-        if (bit != serbus::ModemControl::dtr || !follows_ || set == pulledLow_)
-            return;
-        wasLow_ = pulledLow_;
-        pulledLow_ = set;
-        changedAt_ = now;
-    }
-    std::uint8_t readStatus() override
-    {
-        const bool low = now - changedAt_ >= lag_ ? pulledLow_ : wasLow_;
-        return low ? 0x80 : 0x00;
-    }
-    void wait(std::uint32_t counts) override { now += counts; }
-
-private:
-    static inline std::uint64_t now = 0;
-    std::uint64_t lag_;
-    bool follows_;
-    bool pulledLow_ = false;
-    bool wasLow_ = false;
-    std::uint64_t changedAt_ = 0;
-};
-
-TEST(CheckVerdict, NamesWhatTheOperatorCanMend)
+// Behind models of adapters, in real time as an operator meets them: the
+// three steps, how late the status is, and what a status that never
+// follows means.  The model's word is what the operator gives; the model
+// itself stands behind COM1.
+TEST(CheckOnAdapters, SaysHowLateTheStatusIsAndWhatAStatusThatNeverFollowsMeans)
 {
-    struct Case {
-        const char* what;
-        std::uint64_t lag;
-        bool follows;
-        std::string steps;
-        std::string verdict;
-    };
-    const Case cases[] = {
-        {"follows at once", 0, true, "ok ok ok", "the interface answers: the data line follows DTR"},
-        {"follows within a millisecond", 90000, true, "ok ok ok", "the interface answers"},
-        {"follows after 20 ms", 2000000, true, "ok FAIL (late) FAIL (late)",
-         "the adapter reports line changes late: use a larger --delay"},
-        {"never follows", 0, false, "ok FAIL ok",
+    using comports::AdapterModel;
+    constexpr std::int64_t ms = 1'000'000;
+    const struct {
+        const char* word;
+        AdapterModel model;
+        bool heldLow;
+        const char* steps;
+        const char* delay;  // the status delay line begins so
+        const char* verdict;
+    } cases[] = {
+        {"sim:change=0.1ms", {.changeNs = ms / 10}, false, "ok ok ok", "", "the interface answers"},
+        {"sim:change=0.1ms,cached=4ms", {.changeNs = ms / 10, .refreshNs = 4 * ms}, false, "ok ok ok",
+         "cached, about ", "the interface answers"},
+        {"sim:change=0.1ms,cached=4ms", {.changeNs = ms / 10, .refreshNs = 4 * ms}, true, "FAIL ok FAIL",
+         "never follows: DCD reads the data line low all through",
+         "a chip holds the data line low (try serbus recover), or DCD is miswired"},
+        {"sim:change=0.1ms,never", {.changeNs = ms / 10, .neverChanges = true}, false, "ok FAIL ok",
+         "never follows: DCD reads the data line high all through",
          "the data line does not follow: no interface on this port, the interface has no power (it takes +5 V "
-         "from the unit), or DTR/DCD are not wired"},
+         "from the unit), or DTR/DCD are not wired; or the adapter never reports its status (the simulated "
+         "adapter)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        LateLines lines(c.lag, c.follows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.heldLow ? ", held low" : ""));
+        serbus::sim::AdapterLines lines(c.model, serbus::sim::ModelTime::real);
+        lines.site().holdDataLow(c.heldLow);
         const AttachedPort attached(com1, lines);
-        const Outcome run = runSerbus({"check", "sim"});
-        // The result column of the three step lines.
-        std::string steps;
+        const Outcome run = runSerbus({"check", c.word});
+        std::string steps, delay;
         std::istringstream out(run.out);
         std::string line;
-        for (int i = 0; i < 3 && std::getline(out, line); ++i) {
-            std::string result = line.substr(line.find_last_of(':') + 1);
-            steps += (i ? " " : "") + result.substr(result.find_first_not_of(' '));
+        for (int i = 0; std::getline(out, line); ++i) {
+            const std::string result = line.substr(std::min(line.size(), std::size_t{41}));
+            if (i < 3)
+                steps += (i ? " " : "") + result;
+            if (line.starts_with("status delay:"))
+                delay = result;
         }
         EXPECT_EQ(steps, c.steps) << run.out;
-        EXPECT_EQ(run.code, c.steps == "ok ok ok" ? 0 : 1);
-        EXPECT_TRUE(run.err.starts_with("serbus: sim: " + c.verdict)) << run.err;
+        EXPECT_TRUE(delay.starts_with(c.delay)) << run.out;
+        EXPECT_EQ(run.code, c.steps == std::string("ok ok ok") ? 0 : 1);
+        EXPECT_TRUE(run.err.starts_with(std::string("serbus: ") + c.word + ": " + c.verdict)) << run.err;
+    }
+}
+
+TEST(HeldLow, IsStillRefusedAsHeldLowBehindACachedAdapter)
+{
+    serbus::sim::AdapterLines lines({.changeNs = 100'000, .refreshNs = 16'000'000},
+                                    serbus::sim::ModelTime::virtualOnly);
+    lines.site().holdDataLow(true);
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"detect", "sim:change=0.1ms,cached=16ms"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "serbus: the data line is held low (try serbus recover)\n");
+}
+
+// The other commands refuse a status that never follows, with its reason,
+// rather than report an empty bus.
+TEST(NeverFollowing, EveryBusCommandRefusesItWithItsReason)
+{
+    serbus::sim::AdapterLines lines({.neverChanges = true}, serbus::sim::ModelTime::real);
+    const AttachedPort attached(com1, lines);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"detect", "sim:never"}, {"detect", "--bytes", "sim:never"},
+          {"-y", "transfer", "sim:never", "w1@0x3b", "0x10"}, {"recover", "sim:never"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "serbus: sim:never: the data line does not follow: no interface on this port, the "
+                           "interface has no power (it takes +5 V from the unit), or DTR/DCD are not wired; or the "
+                           "adapter never reports its status (the simulated adapter)\n");
     }
 }
 

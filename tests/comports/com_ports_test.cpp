@@ -10,6 +10,7 @@
 #include "com_ports.h"
 #include "ports_conf.h"
 #include "scratch_folder.h"
+#include "status_wait.h"
 
 namespace {
 
@@ -109,6 +110,52 @@ TEST_F(ComMapping, DevicesHandedToTheLibraryStandInTheEnvironment)
     user("COM1 = /dev/ttyUSB5\n");
     EXPECT_EQ(comports::comDevice(1).origin, Origin::environment);
     EXPECT_EQ(comports::deviceForCom(1), "/dev/ttyUSB0");
+}
+
+// A fixed status wait was written for one adapter: it comes only with the
+// device given beside it, and reaches the library the devices' way.
+TEST_F(ComMapping, AFixedStatusWaitGoesWithItsDevice)
+{
+    for (int com = 1; com <= 4; ++com)
+        unsetenv(comports::statusWaitVariable(com).c_str());
+    const std::string userFile = user("COM1 = /dev/ttyUSB0\nCOM1 status-wait = 12 ms\nCOM3 = /dev/ttyUSB2\n");
+    system("COM2 = /dev/ttyUSB1\nCOM2 status-wait = 4ms\nCOM3 status-wait = 8ms\nCOM3 = /dev/ttyUSB3\n"
+           "COM4 = /dev/ttyUSB4\nCOM4 status-wait = 16ms\n");
+    setenv("SERBUS_COM4", "/dev/ttyACM0", 1);
+    struct Case {
+        int com;
+        std::optional<std::int64_t> ns;
+        std::string source;
+    };
+    const Case cases[] = {
+        {1, 12'000'000, userFile + ":2"},
+        {2, 4'000'000, dir.path("etc/ports.conf") + ":2"},
+        {3, std::nullopt, ""},  // the system file's wait was for its own COM3 device
+        {4, std::nullopt, ""},  // and this one for the device the environment replaced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.com);
+        const comports::ComDevice found = comports::comDevice(c.com);
+        EXPECT_EQ(found.statusWait.ns, c.ns);
+        EXPECT_EQ(found.statusWait.source, c.source);
+    }
+
+    comports::handDevicesToLibrary();
+    EXPECT_STREQ(std::getenv("SERBUS_COM1_STATUS_WAIT"), "12ms");
+    EXPECT_STREQ(std::getenv("SERBUS_COM2_STATUS_WAIT"), "4ms");
+    EXPECT_EQ(std::getenv("SERBUS_COM3_STATUS_WAIT"), nullptr);
+    comports::forgetConfigurationForTesting();
+    user("");
+    system("");
+    EXPECT_EQ(comports::comDevice(1).statusWait.ns, 12'000'000);
+    EXPECT_EQ(comports::comDevice(1).statusWait.source, "SERBUS_COM1_STATUS_WAIT");
+
+    setenv("SERBUS_COM4_STATUS_WAIT", "soon", 1);
+    const comports::ComDevice faulty = comports::comDevice(4);
+    EXPECT_EQ(faulty.statusWait.ns, std::nullopt);
+    EXPECT_EQ(faulty.statusWait.fault, "SERBUS_COM4_STATUS_WAIT=soon is no time from 0 to 100 ms such as 12ms, ignored");
+    for (int com = 1; com <= 4; ++com)
+        unsetenv(comports::statusWaitVariable(com).c_str());
 }
 
 TEST_F(ComMapping, XdgConfigHomeUnsetEmptyOrRelativeMeansDotConfig)

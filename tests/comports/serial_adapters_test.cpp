@@ -17,7 +17,7 @@ TEST(SerialAdapters, ByIdNamesFirstThenTheDevicesInNumberOrder)
     const std::string dev = dir.path("dev");
 
     std::vector<std::pair<std::string, std::string>> found;
-    for (const auto& adapter : comports::serialAdapters({dir.path("by-id"), dev}))
+    for (const auto& adapter : comports::serialAdapters({dir.path("by-id"), dev, dir.path("sys")}))
         found.emplace_back(adapter.name, adapter.device);
     EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
                          {ftdi, dev + "/ttyUSB10"},
@@ -26,7 +26,7 @@ TEST(SerialAdapters, ByIdNamesFirstThenTheDevicesInNumberOrder)
                          {dev + "/ttyUSB2", dev + "/ttyUSB2"},
                          {dev + "/ttyUSB10", dev + "/ttyUSB10"},
                      }));
-    EXPECT_TRUE(comports::serialAdapters({dir.path("none"), dir.path("none")}).empty());
+    EXPECT_TRUE(comports::serialAdapters({dir.path("none"), dir.path("none"), dir.path("none")}).empty());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "no_real_ports.h"
 #include "ports.h"
 #include "serbus.h"
+#include "sim/adapter.h"
 #include "sim/site.h"
 
 namespace {
@@ -51,6 +55,41 @@ TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
     EXPECT_EQ(&serbus::holdPort(com2).lines, &standIn);
     serbus::attachPortForTesting(com2, nullptr);
     EXPECT_EQ(&serbus::holdPort(com2).lines, &own);
+}
+
+// A wait the configuration fixes reaches the port the devices' way and
+// replaces the measured one, longer or shorter; one that is not given
+// leaves the measured wait.
+TEST(PortRegistry, AFixedStatusWaitReplacesTheMeasuredOne)
+{
+    constexpr std::uint16_t com3 = 0x3E8;
+    constexpr std::uint16_t com4 = 0x2E8;
+    const char* const adapter = "sim:change=0.1ms,cached=4ms";
+    const ScopedComDevice longer(1, adapter);
+    const ScopedComDevice shorter(3, adapter);
+    const ScopedComDevice measured(4, adapter);
+    setenv("SERBUS_COM1_STATUS_WAIT", "30ms", 1);
+    setenv("SERBUS_COM3_STATUS_WAIT", "0ms", 1);
+    unsetenv("SERBUS_COM4_STATUS_WAIT");
+    const struct {
+        std::uint16_t base;
+        std::optional<std::int64_t> waitNs;  // the measured one when not given
+    } table[] = {
+        {com1, 30'000'000},
+        {com3, 0},
+        {com4, std::nullopt},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.base);
+        auto* lines = dynamic_cast<serbus::sim::AdapterLines*>(&serbus::holdPort(row.base).lines);
+        ASSERT_NE(lines, nullptr);
+        INIT(row.base);
+        EXPECT_EQ(lines->statusDelay().kind, comports::StatusDelay::Kind::cached);
+        EXPECT_GE(lines->statusDelay().waitNs, 4'000'000);
+        EXPECT_EQ(lines->statusWaitNs(), row.waitNs.value_or(lines->statusDelay().waitNs));
+    }
+    unsetenv("SERBUS_COM1_STATUS_WAIT");
+    unsetenv("SERBUS_COM3_STATUS_WAIT");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The real tty backend, driven through its system-call seam: a fake serial
-// device that can lack its UART, be unplugged and plugged in again.
+// device with the interface on its lines, which can lack its UART, be
+// unplugged and plugged in again, report its status late, and which has a
+// clock of its own.
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -30,6 +33,16 @@ public:
     int openError = 0;    // what open answers, 0 to succeed
     int ioctlError = 0;   // what every modem ioctl answers, 0 to succeed
     std::set<int> openDescriptors;
+
+    // The interface: DTR asserted pulls the data line low, and DCD reports
+    // it low (as does a chip holding it); without it DCD stays clear.
+    bool interface = true;
+    bool heldLow = false;
+    // DCD reports the data line as it was this long ago.
+    std::int64_t statusDelayNs = 0;
+    // The clock: each ioctl takes a microsecond, a pause its length.
+    std::int64_t now = 0;
+    std::vector<std::int64_t> pauses;
 
     // The adapter leaves: open descriptors answer EIO for good, and the
     // node is gone until plugIn().
@@ -83,16 +96,35 @@ public:
             return -error;
         if (ioctlError)
             return -ioctlError;
+        now += 1000;
         if (request == TIOCMBIS)
             modemBits |= bits;
         else if (request == TIOCMBIC)
             modemBits &= ~bits;
         else
-            bits = modemBits;
+            bits = modemBits | (carrier() ? TIOCM_CAR : 0);
+        if (request != TIOCMGET && (bits & TIOCM_DTR))
+            dtrSince_.emplace_back(now, (modemBits & TIOCM_DTR) != 0);
         return 0;
+    }
+    std::int64_t nowNs() override { return now; }
+    void pause(std::int64_t ns) override
+    {
+        pauses.push_back(ns);
+        now += ns;
     }
 
 private:
+    bool carrier() const
+    {
+        if (!interface)
+            return false;
+        bool dtr = false;
+        for (const auto& [since, asserted] : dtrSince_)
+            if (since <= now - statusDelayNs)
+                dtr = asserted;
+        return dtr || heldLow;
+    }
     int failure(int fd) const
     {
         if (!openDescriptors.count(fd))
@@ -111,7 +143,31 @@ private:
     bool plugged_ = true;
     int nextFd_ = 3;
     std::set<int> dead_;
+    std::vector<std::pair<std::int64_t, bool>> dtrSince_;
 };
+
+// The opening's measurement on a port whose status follows: five reads,
+// the clock held low unless it was, eight toggles of the data line each
+// followed by the reads until DCD shows it, and the clock as it was.
+std::vector<std::string> measurement(bool clockWasLow, int readsPerToggle = 1)
+{
+    std::vector<std::string> calls(5, "TIOCMGET");
+    if (!clockWasLow)
+        calls.push_back("TIOCMBIS RTS");
+    for (int toggle = 0; toggle < 8; ++toggle) {
+        calls.push_back(toggle % 2 == 0 ? "TIOCMBIS DTR" : "TIOCMBIC DTR");
+        calls.insert(calls.end(), static_cast<std::size_t>(readsPerToggle), "TIOCMGET");
+    }
+    if (!clockWasLow)
+        calls.push_back("TIOCMBIC RTS");
+    return calls;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class TtyBackend : public ::testing::Test {
 protected:
@@ -119,21 +175,56 @@ protected:
     TtyLines lines{"/dev/ttyUSB0", device};
 };
 
-TEST_F(TtyBackend, OpensAtFirstUseOnceAndClearsHupclBeforeTouchingAnyLine)
+TEST_F(TtyBackend, OpensAtFirstUseOnceSetsTheTtyAndMeasuresBeforeTheFirstAccess)
 {
     EXPECT_TRUE(device.calls.empty());
     lines.beginOperation();
     lines.setControl(ModemControl::dtr, true);
     lines.beginOperation();
     lines.readStatus();
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "tcgetattr", "tcsetattr", "TIOCMBIS DTR", "TIOCMGET"}));
+    EXPECT_EQ(device.calls, joined(joined({"open", "tcgetattr", "tcsetattr"}, measurement(false)),
+                                   {"TIOCMBIS DTR", "TIOCMGET"}));
     EXPECT_EQ(device.openFlags, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_EQ(device.cflag, tcflag_t{CS8 | CREAD | CLOCAL});
+}
+
+TEST(TtyBackendSettings, HupclAndCrtsctsClearedAndClocalSetWhateverTheTtyHad)
+{
+    for (const tcflag_t before : {tcflag_t{CS8 | CREAD | CLOCAL | HUPCL}, tcflag_t{CS8 | CREAD | CRTSCTS | HUPCL},
+                                  tcflag_t{CS8 | CREAD}, tcflag_t{CS8 | CREAD | CLOCAL}}) {
+        SCOPED_TRACE(before);
+        FakeSerialDevice device;
+        device.cflag = before;
+        TtyLines lines{"/dev/ttyUSB0", device};
+        lines.readStatus();
+        EXPECT_EQ(device.cflag, tcflag_t{CS8 | CREAD | CLOCAL});
+    }
+}
+
+TEST(TtyBackendMeasurement, LeavesBothLinesAsItFoundThemAndMovesTheDataOnlyWithTheClockLow)
+{
+    for (const int before : {0, TIOCM_DTR, TIOCM_RTS, TIOCM_DTR | TIOCM_RTS}) {
+        SCOPED_TRACE(before);
+        FakeSerialDevice device;
+        device.modemBits = before;
+        TtyLines lines{"/dev/ttyUSB0", device};
+        lines.beginOperation();
+        lines.readStatus();
+        EXPECT_EQ(device.modemBits, before);
+        const bool clockWasLow = (before & TIOCM_RTS) != 0;
+        std::vector<std::string> expected = measurement(clockWasLow);
+        if (before & TIOCM_DTR)
+            for (std::string& call : expected)
+                if (call.ends_with(" DTR"))
+                    call = call.starts_with("TIOCMBIS") ? "TIOCMBIC DTR" : "TIOCMBIS DTR";
+        expected.push_back("TIOCMGET");
+        EXPECT_EQ(std::vector<std::string>(device.calls.begin() + 3, device.calls.end()), expected);
+    }
 }
 
 TEST_F(TtyBackend, EachLineChangeIsOneIoctlOfThatLineAlone)
 {
     lines.readStatus();
+    device.pauses.clear();
     const struct {
         ModemControl bit;
         bool set;
@@ -151,6 +242,7 @@ TEST_F(TtyBackend, EachLineChangeIsOneIoctlOfThatLineAlone)
         lines.setControl(row.bit, row.set);
         EXPECT_EQ(device.calls, std::vector<std::string>{row.call});
         EXPECT_EQ(device.modemBits, row.modemBitsAfter);
+        EXPECT_TRUE(device.pauses.empty()) << "a live status: no wait, as ever";
     }
 }
 
@@ -211,6 +303,21 @@ TEST_F(TtyBackend, ARepluggedDeviceWorksAgainFromTheNextOperation)
     EXPECT_EQ(device.openDescriptors.size(), 1u);
 }
 
+TEST_F(TtyBackend, AnAdapterPluggedInAgainIsMeasuredAgain)
+{
+    lines.readStatus();
+    device.unplug();
+    lines.beginOperation();
+    lines.readStatus();
+    device.plugIn();
+    device.statusDelayNs = 2'000'000;  // another adapter, one that reports late
+    lines.beginOperation();
+    lines.setControl(ModemControl::dtr, true);
+    EXPECT_EQ(lines.readStatus(), 0x80);
+    lines.setControl(ModemControl::dtr, false);
+    EXPECT_EQ(lines.readStatus(), 0x00);
+}
+
 TEST_F(TtyBackend, OpeningIsTriedAtMostOncePerOperation)
 {
     device.unplug();
@@ -254,6 +361,73 @@ TEST_F(TtyBackend, ADeviceWithoutModemLinesKeepsItsDescriptorAndReadsAsNothing)
     lines.setControl(ModemControl::rts, true);
     EXPECT_EQ(device.opens(), 1);
     EXPECT_EQ(device.openDescriptors.size(), 1u);
+}
+
+// A status that shows the data line 3 ms late, measured or configured: the
+// first read after each change waits until it can show it, and only that one.
+TEST(TtyBackendStatusWait, AReadAfterALineChangeWaitsUntilTheStatusCanShowIt)
+{
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> fixedWaitNs;
+        std::optional<std::int64_t> pause;  // of the first read after a change
+    } table[] = {
+        {"measured", std::nullopt, std::nullopt},
+        {"configured", 10'000'000, 10'000'000},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        FakeSerialDevice device;
+        device.statusDelayNs = 3'000'000;
+        TtyLines lines{"/dev/ttyUSB0", device, row.fixedWaitNs};
+        lines.beginOperation();
+        for (const bool pulled : {true, false, true, false}) {
+            lines.setControl(ModemControl::dtr, pulled);
+            device.pauses.clear();
+            EXPECT_EQ(lines.readStatus(), pulled ? 0x80 : 0x00);
+            ASSERT_EQ(device.pauses.size(), 1u);
+            EXPECT_GE(device.pauses[0], 3'000'000 - 1000);
+            if (row.pause) {
+                EXPECT_EQ(device.pauses[0], *row.pause);
+            }
+            device.pauses.clear();
+            EXPECT_EQ(lines.readStatus(), pulled ? 0x80 : 0x00);
+            EXPECT_TRUE(device.pauses.empty()) << "no change, no wait";
+        }
+    }
+}
+
+TEST(TtyBackendMeasurement, AStatusThatNeverFollowsReadingHighIsAnEmptyBusMeasuredAgainAfterSomeSeconds)
+{
+    FakeSerialDevice device;
+    device.interface = false;  // not yet powered
+    TtyLines lines{"/dev/ttyUSB0", device};
+    lines.beginOperation();
+    EXPECT_EQ(lines.readStatus(), 0x00);
+    EXPECT_EQ(device.modemBits, 0) << "the lines as they were";
+    device.calls.clear();
+    device.interface = true;
+    for (int operation = 0; operation < 770; ++operation) {
+        lines.beginOperation();
+        lines.setControl(ModemControl::dtr, true);
+        EXPECT_EQ(lines.readStatus(), 0x00);
+    }
+    EXPECT_TRUE(device.calls.empty()) << "nothing driven, and no measurement in every operation";
+    device.now += comports::measureAgainAfterNs;
+    lines.beginOperation();
+    lines.setControl(ModemControl::dtr, true);
+    EXPECT_EQ(lines.readStatus(), 0x80);
+}
+
+TEST(TtyBackendMeasurement, ADataLineHeldLowLeavesThePortReachableToSeeAndRecover)
+{
+    FakeSerialDevice device;
+    device.heldLow = true;
+    TtyLines lines{"/dev/ttyUSB0", device};
+    EXPECT_EQ(lines.readStatus(), 0x80);
+    device.calls.clear();
+    lines.setControl(ModemControl::rts, true);
+    EXPECT_EQ(device.calls, std::vector<std::string>{"TIOCMBIS RTS"});
 }
 
 TEST(TtyBackendLifetime, ClosingTheLibraryClosesTheDeviceAndTouchesNoLine)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "line_settings.h"
 #include "platform/spin_wait.h"
 
 namespace serbus {
@@ -65,7 +66,10 @@ TtySyscalls& systemTtyCalls()
     return systemCalls;
 }
 
-TtyLines::TtyLines(std::string path, TtySyscalls& calls) : path_(std::move(path)), calls_(calls) {}
+TtyLines::TtyLines(std::string path, TtySyscalls& calls, std::optional<std::int64_t> fixedStatusWaitNs)
+    : path_(std::move(path)), calls_(calls), fixedStatusWaitNs_(fixedStatusWaitNs)
+{
+}
 
 TtyLines::~TtyLines()
 {
@@ -76,16 +80,17 @@ TtyLines::~TtyLines()
 void TtyLines::setControl(ModemControl bit, bool set)
 {
     int bits = tiocmBit(bit);
-    if (reachable())
-        modemIoctl(set ? TIOCMBIS : TIOCMBIC, bits);
+    if (reachable() && modemIoctl(set ? TIOCMBIS : TIOCMBIC, bits))
+        timing_.lineChanged(*this);
 }
 
 std::uint8_t TtyLines::readStatus()
 {
+    if (!reachable())
+        return 0x00;
+    timing_.beforeStatusRead(*this);
     int bits = 0;
-    if (reachable() && modemIoctl(TIOCMGET, bits))
-        return modemStatus(bits);
-    return 0x00;
+    return modemIoctl(TIOCMGET, bits) ? modemStatus(bits) : 0x00;
 }
 
 void TtyLines::wait(std::uint32_t counts)
@@ -96,6 +101,8 @@ void TtyLines::wait(std::uint32_t counts)
 void TtyLines::beginOperation()
 {
     mayOpen_ = true;
+    if (fd_ >= 0 && timing_.measureAgainDue(*this))
+        timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 bool TtyLines::reachable()
@@ -104,7 +111,7 @@ bool TtyLines::reachable()
         mayOpen_ = false;
         openDevice();
     }
-    return fd_ >= 0;
+    return fd_ >= 0 && timing_.reachable();
 }
 
 void TtyLines::openDevice()
@@ -118,12 +125,13 @@ void TtyLines::openDevice()
         calls_.close(fd);
         return;
     }
-    attributes.c_cflag &= ~tcflag_t{HUPCL};
+    comports::setModemLineAttributes(attributes);
     if (calls_.tcsetattr(fd, TCSANOW, attributes) != 0) {
         calls_.close(fd);
         return;
     }
     fd_ = fd;
+    timing_.measure(*this, fixedStatusWaitNs_);
 }
 
 bool TtyLines::modemIoctl(unsigned long request, int& bits)
@@ -135,6 +143,20 @@ bool TtyLines::modemIoctl(unsigned long request, int& bits)
         mayOpen_ = false;
     }
     return result >= 0;
+}
+
+std::optional<comports::RawLines::Levels> TtyLines::read()
+{
+    int bits = 0;
+    if (fd_ < 0 || !modemIoctl(TIOCMGET, bits))
+        return std::nullopt;
+    return Levels{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0, (bits & TIOCM_CAR) != 0};
+}
+
+bool TtyLines::set(comports::ModemLine line, bool asserted)
+{
+    int bits = line == comports::ModemLine::dtr ? TIOCM_DTR : TIOCM_RTS;
+    return fd_ >= 0 && modemIoctl(asserted ? TIOCMBIS : TIOCMBIC, bits);
 }
 
 }  // namespace serbus

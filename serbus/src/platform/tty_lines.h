@@ -3,13 +3,18 @@
 // is one TIOCMBIS or TIOCMBIC (the driver keeps the other bits), each status
 // read one TIOCMGET laid out as the 8250's modem-status register.  Opening,
 // closing, unplugging and an unreachable device behave as serbus.h says.
-// It takes no lock of its own: the registry holds the port's lock around it.
+// The opening measures how late the status follows a line change, and each
+// status read then waits until it can reflect the last change (see
+// status_delay.h).  It takes no lock of its own: the registry holds the
+// port's lock around it.
 
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/line_access.h"
+#include "status_delay.h"
 
 namespace serbus {
 
@@ -23,6 +28,9 @@ public:
     virtual int tcsetattr(int fd, int action, const termios& attributes) = 0;
     // TIOCMBIS, TIOCMBIC and TIOCMGET, all of which take an int of TIOCM_ bits.
     virtual int ioctl(int fd, unsigned long request, int& bits) = 0;
+    // The clock that times the status and the pause of its wait.
+    virtual std::int64_t nowNs() { return comports::monotonicNs(); }
+    virtual void pause(std::int64_t ns) { comports::pauseNs(ns); }
 
 protected:
     ~TtySyscalls() = default;
@@ -31,9 +39,12 @@ protected:
 // The calls of the running system.
 TtySyscalls& systemTtyCalls();
 
-class TtyLines : public LineAccess {
+class TtyLines : public LineAccess, private comports::RawLines {
 public:
-    explicit TtyLines(std::string path, TtySyscalls& calls = systemTtyCalls());
+    // fixedStatusWaitNs, where the configuration gives one, replaces the
+    // measured wait.
+    explicit TtyLines(std::string path, TtySyscalls& calls = systemTtyCalls(),
+                      std::optional<std::int64_t> fixedStatusWaitNs = {});
     ~TtyLines() override;
     TtyLines(const TtyLines&) = delete;
     TtyLines& operator=(const TtyLines&) = delete;
@@ -48,8 +59,16 @@ private:
     void openDevice();
     bool modemIoctl(unsigned long request, int& bits);
 
+    // The lines as the measurement and the wait reach them.
+    std::optional<Levels> read() override;
+    bool set(comports::ModemLine line, bool asserted) override;
+    std::int64_t nowNs() override { return calls_.nowNs(); }
+    void pause(std::int64_t ns) override { calls_.pause(ns); }
+
     std::string path_;
     TtySyscalls& calls_;
+    std::optional<std::int64_t> fixedStatusWaitNs_;
+    comports::StatusTiming timing_;
     int fd_ = -1;
     bool mayOpen_ = true;
 };

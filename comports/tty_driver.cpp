@@ -1,0 +1,90 @@
+#include "tty_driver.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace comports {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string linkName(const fs::path& link)
+{
+    std::error_code error;
+    const fs::path target = fs::read_symlink(link, error);
+    return error ? std::string() : target.filename().string();
+}
+
+std::string firstLine(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+TtyDriver ttyDriver(const std::string& device, const std::string& sysRoot)
+{
+    std::error_code error;
+    const fs::path node = fs::canonical(device, error);
+    if (error)
+        return {};
+    fs::path at = fs::canonical(fs::path(sysRoot) / "class/tty" / node.filename() / "device", error);
+    if (error)
+        return {};
+    // Since Linux 6.5 a UART's tty hangs below two serial-base devices of the
+    // core ("port", "ctrl"); the hardware's driver is the first one above them.
+    while (linkName(at / "subsystem") == "serial-base" && at.has_relative_path())
+        at = at.parent_path();
+    TtyDriver found;
+    found.driver = linkName(at / "driver");
+    // A ttyUSB's device is the usb-serial port, a ttyACM's the USB interface;
+    // the USB device with its strings is the first one above with a vendor id.
+    for (fs::path up = at; up.has_relative_path(); up = up.parent_path()) {
+        if (fs::exists(up / "idVendor", error)) {
+            found.usb = true;
+            found.maker = firstLine(up / "manufacturer");
+            found.product = firstLine(up / "product");
+            found.serial = firstLine(up / "serial");
+            break;
+        }
+    }
+    return found;
+}
+
+StatusReport statusReportOf(std::string_view driver)
+{
+    static constexpr std::array<std::string_view, 4> live{"serial8250", "serial", "ftdi_sio", "cp210x"};
+    static constexpr std::array<std::string_view, 4> cached{"pl2303", "ch341-uart", "ch341", "cdc_acm"};
+    for (std::string_view name : live)
+        if (driver == name)
+            return StatusReport::live;
+    for (std::string_view name : cached)
+        if (driver == name)
+            return StatusReport::cached;
+    return StatusReport::unknown;
+}
+
+StatusReport statusReportOf(const TtyDriver& found)
+{
+    if (!found.usb && !found.driver.empty())
+        return StatusReport::live;
+    return statusReportOf(found.driver);
+}
+
+const char* statusReportName(StatusReport report)
+{
+    switch (report) {
+    case StatusReport::live: return "live";
+    case StatusReport::cached: return "cached";
+    case StatusReport::unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+}  // namespace comports

@@ -1,0 +1,41 @@
+#pragma once
+// Which kernel driver stands behind a tty, and what that means for the bus:
+// every acknowledge and every read bit comes from the modem-status read, and
+// some USB-serial drivers answer it from a cache the adapter refreshes every
+// few milliseconds rather than from the chip.  Read from sysfs; nothing is
+// opened.
+
+#include <string>
+#include <string_view>
+
+namespace comports {
+
+struct TtyDriver {
+    std::string driver;  // "ftdi_sio", "cp210x", "ch341-uart", "serial8250", ...; empty where sysfs has none
+    bool usb = false;    // the tty sits on a USB device
+    std::string maker, product, serial;  // the USB device's own words, where it has them
+};
+
+// The driver of a tty device path (symbolic links such as
+// /dev/serial/by-id/... followed).  Empty where the path is no tty that
+// sysfs knows (a pseudo-terminal, a missing device, "sim").
+TtyDriver ttyDriver(const std::string& device, const std::string& sysRoot = "/sys");
+
+// How the driver's status read (TIOCMGET) reaches the lines:
+//   live:    it asks the chip (a UART's modem-status register; ftdi_sio and
+//            cp210x ask over USB, about 1 ms);
+//   cached:  it returns the last value the adapter sent on its interrupt
+//            endpoint (pl2303, ch341, cdc_acm), as old as the endpoint's
+//            interval plus the chip's own delay;
+//   unknown: a driver not read for this.
+enum class StatusReport { live, cached, unknown };
+
+StatusReport statusReportOf(std::string_view driver);
+
+// As above; besides, any driver of a tty that is not on USB is a UART's.
+StatusReport statusReportOf(const TtyDriver& found);
+
+// "live", "cached", "unknown".
+const char* statusReportName(StatusReport report);
+
+}  // namespace comports

@@ -1,0 +1,74 @@
+// The word that puts a model of a USB-serial adapter behind a simulated port.
+
+#include <gtest/gtest.h>
+
+#include "sim_adapter.h"
+
+namespace {
+
+using comports::AdapterModel;
+
+constexpr std::int64_t us = 1'000;
+constexpr std::int64_t ms = 1'000'000;
+
+bool same(const AdapterModel& a, const AdapterModel& b)
+{
+    return a.changeNs == b.changeNs && a.readNs == b.readNs && a.refreshNs == b.refreshNs && a.phaseNs == b.phaseNs
+           && a.latencyNs == b.latencyNs && a.neverChanges == b.neverChanges;
+}
+
+TEST(SimAdapterWord, EachSettingAndProfileLaterOnesOverridingEarlierOnes)
+{
+    const struct {
+        const char* word;
+        AdapterModel model;
+    } table[] = {
+        {"sim:change=0.1ms", {.changeNs = 100 * us}},
+        {"sim:read=250us,latency=0.5ms", {.readNs = 250 * us, .latencyNs = 500 * us}},
+        {"sim:change=0.1ms,cached=16ms,phase=3ms", {.changeNs = 100 * us, .refreshNs = 16 * ms, .phaseNs = 3 * ms}},
+        {"sim:never", {.neverChanges = true}},
+        {"sim:ftdi", {.changeNs = ms, .readNs = ms}},
+        {"sim:pl2303", {.changeNs = ms, .refreshNs = 4 * ms}},
+        {"sim:pl2303,cached=16ms", {.changeNs = ms, .refreshNs = 16 * ms}},
+        {"sim:cached=4ms,ftdi", {.changeNs = ms, .readNs = ms}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.word);
+        EXPECT_TRUE(comports::isSimDevice(row.word));
+        const auto model = comports::simAdapterModel(row.word);
+        ASSERT_TRUE(model);
+        EXPECT_TRUE(same(*model, row.model));
+    }
+}
+
+TEST(SimAdapterWord, TheIdealPortOtherDevicesAndFaultsGiveNoModel)
+{
+    EXPECT_TRUE(comports::isSimDevice("sim"));
+    EXPECT_FALSE(comports::simAdapterModel("sim"));
+    for (const char* device : {"/dev/ttyUSB0", "simulated", "sim2", ""}) {
+        SCOPED_TRACE(device);
+        EXPECT_FALSE(comports::isSimDevice(device));
+        EXPECT_FALSE(comports::simAdapterModel(device));
+    }
+    const struct {
+        const char* word;
+        const char* fault;
+    } faults[] = {
+        {"sim:", "not an adapter setting: \"\""},
+        {"sim:cached=4", "not an adapter setting: \"cached=4\""},
+        {"sim:cached=4s", "not an adapter setting: \"cached=4s\""},
+        {"sim:change=-1ms", "not an adapter setting: \"change=-1ms\""},
+        {"sim:cached=nanms", "not an adapter setting: \"cached=nanms\""},
+        {"sim:speed=1ms", "not an adapter setting: \"speed=1ms\""},
+        {"sim:cached=4ms,,never", "not an adapter setting: \"\""},
+        {"sim:cached=4ms,phase=4ms", "the phase must be shorter than the refresh period"},
+    };
+    for (const auto& row : faults) {
+        SCOPED_TRACE(row.word);
+        std::string fault;
+        EXPECT_FALSE(comports::simAdapterModel(row.word, &fault));
+        EXPECT_EQ(fault, row.fault);
+    }
+}
+
+}  // namespace
