@@ -1,24 +1,32 @@
 // The panel's bus handlers on the simulated site at delay 1, each split into
 // its bus time (inside the port's accesses and waits) and the rest (the
-// gauge's painting, the log, the widgets), on the offscreen platform.
+// gauge's painting, the log, the widgets), on the offscreen platform; and the
+// address scan on a port as slow as a USB adapter, with the longest time the
+// window goes without painting.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "attached_port.h"
 #include "counting_lines.h"
 #include "main_window.h"
 #include "no_real_ports.h"
+#include "serbus.h"
+#include "sim/adapter.h"
 #include "sim/site.h"
+#include "sim_adapter.h"
 #include "timed_lines.h"
 #include "widgets/gauge.h"
 #include "widgets/spin_edit.h"
@@ -169,6 +177,97 @@ void gaugeRepaint(benchmark::State& state)
         gauge.repaint();
 }
 
+// The lines of a port, after each access of which the window system asks the
+// window to paint its area anew, once the window has answered the previous
+// ask: the longest time between two answers is the longest the window goes
+// without painting what another window uncovers.
+class AskingToPaint final : public serbus::LineAccess, public QObject {
+public:
+    AskingToPaint(serbus::LineAccess& lines, QWindow& window) : lines_(lines), window_(window)
+    {
+        window_.installEventFilter(this);
+    }
+
+    std::vector<Clock::time_point> answers;
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        lines_.setControl(bit, set);
+        askForPaint();
+    }
+    std::uint8_t readStatus() override
+    {
+        const std::uint8_t status = lines_.readStatus();
+        askForPaint();
+        return status;
+    }
+    void wait(std::uint32_t counts) override { lines_.wait(counts); }
+    void beginOperation() override { lines_.beginOperation(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            answers.push_back(Clock::now());
+            asked_ = false;
+        }
+        return false;
+    }
+
+private:
+    void askForPaint()
+    {
+        if (asked_)
+            return;
+        asked_ = true;
+        QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            &window_, QRegion(QRect(QPoint(0, 0), window_.size())));
+    }
+
+    serbus::LineAccess& lines_;
+    QWindow& window_;
+    bool asked_ = false;
+};
+
+// The address scan at delay 1 on the simulated site behind a model of a USB
+// adapter that spends each line change and status read in real time.
+void addressScanOnAnAdapter(benchmark::State& state, const char* adapter)
+{
+    serbus::sim::AdapterLines lines(*comports::simAdapterModel(adapter), serbus::sim::ModelTime::real);
+    TForm1 form;  // its start-up update goes to COM2's own simulated site, before the adapter is there
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        std::abort();
+    form.SpinEdit2->setValue(1);
+    AskingToPaint asking(lines, *form.windowHandle());
+    AttachedPort attached(com2, asking);
+    INIT(com2);  // the port's opening, which measures the adapter, before the scans
+    double scanMs = 0, longestMs = 0, answers = 0;
+    for (auto _ : state) {
+        asking.answers.clear();
+        const auto start = Clock::now();
+        form.Button5Click();
+        const auto end = Clock::now();
+        std::vector<Clock::time_point> times{start};
+        times.insert(times.end(), asking.answers.begin(), asking.answers.end());
+        times.push_back(end);
+        double longest = 0;
+        for (std::size_t i = 1; i < times.size(); ++i)
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        scanMs += std::chrono::duration<double, std::milli>(end - start).count();
+        longestMs += longest;
+        answers += static_cast<double>(asking.answers.size());
+
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        lines.site().clearTranscript();
+        state.ResumeTiming();
+    }
+    perRun(state, "scan_ms", scanMs);
+    perRun(state, "longest_unpainted_ms", longestMs);
+    perRun(state, "answers", answers);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -189,6 +288,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Panel/CrosspointUpdateBothLinks", handler, bothLinksOn,
                                  [](TForm1& form) { form.Button12Click(); })
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    // One scan a repetition, three repetitions: each scan takes seconds.
+    for (const char* adapter : {"sim:ftdi", "sim:pl2303"})
+        benchmark::RegisterBenchmark((std::string("Panel/AddressScanOnAnAdapter/") + (adapter + 4)).c_str(),
+                                     addressScanOnAnAdapter, adapter)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
     benchmark::RegisterBenchmark("Panel/GaugeRepaint", gaugeRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);

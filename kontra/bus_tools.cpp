@@ -10,7 +10,6 @@
 
 #include "main_window.h"
 #include "widgets/placed.h"
-#include "serbus.h"
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
 
@@ -107,17 +106,17 @@ void TForm1::connectBusTools()
 
 void TForm1::Button8Click()
 {
-    HITROST(manualConditionDelay);
-    INIT(port_.base);
-    START(port_.base);
+    setBusDelay(manualConditionDelay);
+    busInit();
+    busStart();
     logLine(QStringLiteral("START"));
 }
 
 void TForm1::Button9Click()
 {
-    HITROST(manualConditionDelay);
-    INIT(port_.base);
-    STOP(port_.base);
+    setBusDelay(manualConditionDelay);
+    busInit();
+    busStop();
     logLine(QStringLiteral("STOP"));
 }
 
@@ -131,7 +130,7 @@ void TForm1::Button17Click()
         return;
     }
     Edit3->setText(QString::number(*value));
-    if (PISIBYTE(static_cast<std::uint8_t>(*value), port_.base))
+    if (busWrite(static_cast<std::uint8_t>(*value)))
         logLine(Edit3->text());
     else
         logLine(QStringLiteral("No ACK!"));
@@ -139,12 +138,12 @@ void TForm1::Button17Click()
 
 void TForm1::Button6Click()
 {
-    logLine(QStringLiteral("<- ") + QString::number(BERIBYTE(port_.base)));
+    logLine(QStringLiteral("<- ") + QString::number(busRead()));
 }
 
 void TForm1::Button7Click()
 {
-    logLine(QStringLiteral("<-L ") + QString::number(BERIBYTELAST(port_.base)));
+    logLine(QStringLiteral("<-L ") + QString::number(busReadLast()));
 }
 
 // Every address byte is probed as it is, read/write bit included.  A chip
@@ -153,19 +152,19 @@ void TForm1::Button7Click()
 // next probe's start condition is valid for every chip.
 void TForm1::Button5Click()
 {
-    INIT(port_.base);
+    busInit();
     emptyLog();
-    HITROST(busDelay());
+    setBusDelay(busDelay());
     Gauge1->setProgress(0);
     for (int address = 0; address <= lastAddressByte; ++address) {
-        START(port_.base);
+        busStart();
         Gauge1->setProgress(address);
-        if (PISIBYTE(static_cast<std::uint8_t>(address), port_.base)) {
+        if (busWrite(static_cast<std::uint8_t>(address))) {
             logLine(QString::number(address));
             if (address & 1)
-                BERIBYTELAST(port_.base);
+                busReadLast();
         }
-        STOP(port_.base);
+        busStop();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "held_window.h"
 #include "main_window.h"
 #include "widgets/placed.h"
 #include "widgets/press_button.h"
@@ -58,10 +59,16 @@ void TForm1::endCameraCommands()
 
 // When Qt ends the program with exit() (its X connection broken), the
 // windows cannot be drawn, but the board can still be written: the
-// bus traffic of the release, without the window's part.
+// bus traffic of the release, without the window's part, on the window
+// thread like all bus work.  Qt may find the connection broken while the
+// window paints during a long update, between two of its bus operations:
+// the board is then written whether a command is held or not, since the
+// update cut short may have been the one that ends a command.  Its first
+// step, the bus idle, ends the cut transaction.
 void TForm1::endCameraCommandsOnBus()
 {
-    if (camera_ == CameraFlags{})
+    const bool cutShort = held_->letGo();
+    if (camera_ == CameraFlags{} && !cutShort)
         return;
     camera_ = CameraFlags{};
     writeRelayBoard(relayImage(relayBoxes(), camera_), [](const QString&) {});  // no window to tell

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "com_ports.h"
+#include "held_window.h"
 #include "port_busy.h"
 #include "widgets/placed.h"
 #include "widgets/radio_group.h"
@@ -29,7 +30,7 @@ bool isBusy(const BusPort& port)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), held_(new HeldWindow(this))
 {
     // The controls are laid out for a small, narrow font: at this size
     // every caption fits its control.

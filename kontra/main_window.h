@@ -20,6 +20,7 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class ClickLabel;
+class HeldWindow;
 class Gauge;
 class PlainEdit;
 class PressButton;
@@ -203,7 +204,8 @@ public:
     QLabel* Label21;           // "RBNK", the panel's title
 
     // Every held camera command ends on the board alone, as its release
-    // would, for an exit that leaves no time to draw.
+    // would, for an exit that leaves no time to draw; an exit that cut a bus
+    // update short has the board written as the boxes stand.
     void endCameraCommandsOnBus();
 
 protected:
@@ -233,6 +235,15 @@ private:
     void logLine(const QString& line);
     void emptyLog();
     std::uint16_t busDelay() const;  // the delay box's value
+    // The library's bus operations on the bus port, each followed by the
+    // window's moment between two operations (held_window.h).
+    void busInit();
+    void busStart();
+    void busStop();
+    bool busWrite(std::uint8_t byte);
+    std::uint8_t busRead();
+    std::uint8_t busReadLast();
+    void setBusDelay(std::uint16_t count);
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
     // One chip's transaction: START, the address, then the data bytes (their
@@ -258,6 +269,7 @@ private:
     void writeRelayBoard(const RelayImage& image, const std::function<void(const QString&)>& missing);
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
+    HeldWindow* held_;  // the window while a handler drives the bus
     BusPort port_;
     CameraFlags camera_;  // the command lines held on
 };

@@ -1,6 +1,9 @@
 #include "press_button.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+
+const QEvent::Type PressButton::releaseRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 PressButton::PressButton(const QString& caption, QWidget* parent) : QToolButton(parent)
 {
@@ -64,9 +67,13 @@ bool PressButton::event(QEvent* event)
     case QEvent::WindowDeactivate:
     case QEvent::Hide:
         if (isHeld())
-            QMetaObject::invokeMethod(this, &PressButton::release, Qt::QueuedConnection);
+            QCoreApplication::postEvent(this, new QEvent(releaseRequest));
         break;
     default:
+        if (event->type() == releaseRequest) {
+            release();
+            return true;
+        }
         break;
     }
     return QToolButton::event(event);

@@ -2,6 +2,7 @@
 // from inside the event loop (Qt's own, when the X connection breaks).  Each
 // runs the windows as the program does and looks at what reached the board.
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+#include "bus_work_port.h"
 #include "module_routing.h"
 #include "program.h"
+#include "queued_input.h"
 #include "site_fixture.h"
 #include "termination_signals.h"
 #include "widgets/plain_edit.h"
@@ -28,36 +31,6 @@ WindowsEnd runWindowsAnd(const std::function<void(TForm1&)>& inLoop)
 {
     return runWindows([&](TForm1& form) { QTimer::singleShot(0, &form, [&] { inLoop(form); }); });
 }
-
-// The site behind COM2, with a signal arriving at a chosen line change, as
-// a kill from outside may arrive at any moment of a transaction.
-class SignalAtLineChange : public serbus::LineAccess {
-public:
-    void arm(int signal, int changes)
-    {
-        signal_ = signal;
-        left_ = changes;
-    }
-
-    void setControl(serbus::ModemControl bit, bool set) override
-    {
-        site.setControl(bit, set);
-        if (left_ > 0 && --left_ == 0) {
-            midTransaction = !site.transcript().empty() && site.transcript().back() != "P";
-            raise(signal_);
-        }
-    }
-    std::uint8_t readStatus() override { return site.readStatus(); }
-    void wait(std::uint32_t counts) override { site.wait(counts); }
-
-    serbus::sim::Site site;
-    bool midTransaction = false;
-
-private:
-    int signal_ = 0;
-    int left_ = 0;
-    AttachedPort attached_{0x2F8, *this};
-};
 
 }  // namespace
 
@@ -103,8 +76,9 @@ TEST(TerminationSignal, EndsTheRunWhileAModalBoxIsOpen)
 
 TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
 {
-    SignalAtLineChange port;
+    BusWorkPort port;
     serbus::sim::Site& site = port.site;
+    bool midTransaction = false;
     routing::Rows columns{};
     bool scanning = true;
     const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
@@ -116,12 +90,15 @@ TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
         QTest::mouseClick(form.RadioGroup4->item(1), Qt::LeftButton);
         form.Button13Click();
         site.clearTranscript();
-        port.arm(SIGTERM, 150);  // inside the step's first write of the second chip
+        port.at(150, [&] {  // inside the step's first write of the second chip
+            midTransaction = !site.transcript().empty() && site.transcript().back() != "P";
+            raise(SIGTERM);
+        });
         form.Timer1Timer();
     });
 
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_TRUE(port.midTransaction);
+    EXPECT_TRUE(midTransaction);
     EXPECT_EQ(columns, (routing::Rows{2, 4, -1, -1}));
     EXPECT_EQ(routing::routedBy(site, 0x90), columns);
     EXPECT_EQ(routing::routedBy(site, 0x94), columns);
@@ -130,6 +107,46 @@ TEST(TerminationSignal, DuringAScanStepLetsTheStepFinishAndRunsNoOther)
     EXPECT_TRUE(site.clockLine());
     EXPECT_TRUE(site.dataLine());
     EXPECT_FALSE(scanning);
+}
+
+// Quit, the window's close button or a termination signal while a long
+// update drives the bus (the address scan at the largest delay, most of a
+// second): the update runs to its end, then the program ends, as between
+// handlers.
+TEST(WaysOut, DuringALongUpdateTakeEffectAfterIt)
+{
+    struct Way {
+        const char* name;
+        std::function<void(TForm1&)> take;
+        int signal;
+    };
+    const Way ways[] = {
+        {"Quit", [](TForm1& form) { queued::click(form.Button1); }, 0},
+        {"close", [](TForm1& form) { queued::closeRequest(&form); }, 0},
+        {"TERM", [](TForm1&) { raise(SIGTERM); }, SIGTERM},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        BusWorkPort port;
+        serbus::sim::Site& site = port.site;
+        bool scanReturned = false, endedAfterScan = false;
+        std::size_t scanTranscript = 0;
+        const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { endedAfterScan = scanReturned; });
+            QTimer::singleShot(20000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+            form.SpinEdit2->setValue(10000);
+            site.clearTranscript();
+            port.at(2000, [&] { way.take(form); });
+            form.Button5Click();
+            scanReturned = true;
+            scanTranscript = site.transcript().size();
+        });
+        EXPECT_TRUE(endedAfterScan);
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.signal, way.signal);
+        EXPECT_EQ(startConditions(site), 255) << "the whole scan";
+        EXPECT_EQ(site.transcript().size(), scanTranscript) << "nothing on the bus after the scan";
+    }
 }
 
 namespace {
@@ -175,4 +192,49 @@ TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
             });
         },
         testing::ExitedWithCode(1), "held 02\nafter exit 00\n");
+}
+
+// Qt may find the X connection broken while the window paints during a long
+// update, between two of its bus operations: the exit() then comes from
+// inside the update, the update's own update of the board or a release's.
+// The cut transaction ends with the bus idle, and the board is written as
+// the boxes stand, without the held command.
+TEST(LostDisplayDeathTest, DuringALongUpdateTheBoardIsStillLeftWithoutTheCommand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*update)(TForm1&);
+        const char* board;  // IC-3 (the camera lines) and IC-2 at the end, then the bus's last event
+    };
+    const Case cases[] = {
+        {"a box's update while the command is held", [](TForm1& form) { form.CheckBox11->setChecked(true); },
+         "after exit 00 10 P\n"},
+        {"the release's update", [](TForm1& form) { QTest::mouseRelease(form.SpeedButton1, Qt::LeftButton); },
+         "after exit 00 00 P\n"},
+    };
+    static BusWorkPort* port = nullptr;
+    static const Case* now = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = &c;
+        EXPECT_EXIT(
+            {
+                port = new BusWorkPort(std::chrono::microseconds(300));  // kept for the exit handlers
+                std::atexit([] {
+                    std::fprintf(stderr, "after exit %02X %02X %s\n", port->site.latch(ic3),
+                                 port->site.latch(0x78), port->site.transcript().back().c_str());
+                });
+                runWindowsAnd([](TForm1& form) {
+                    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+                    std::fprintf(stderr, "held %02X\n", port->site.latch(ic3));
+                    port->at(60, [] {  // about half into the update, as Qt's exit() would come
+                        QMetaObject::invokeMethod(qApp, [] { std::exit(1); }, Qt::QueuedConnection);
+                    });
+                    now->update(form);  // a relay-board update of a tenth of a second
+                    std::fputs("the update returned\n", stderr);
+                });
+            },
+            testing::ExitedWithCode(1), std::string("held 02\n") + c.board);
+    }
 }

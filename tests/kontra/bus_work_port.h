@@ -1,0 +1,60 @@
+#pragma once
+// The simulated site behind COM2, with something done at a chosen line
+// change of the bus work, as the operator, the window system or a kill from
+// outside may act at any moment of a transaction; each line access may also
+// take the time a slow port's does.
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "attached_port.h"
+#include "sim/site.h"
+
+class BusWorkPort : public serbus::LineAccess {
+public:
+    explicit BusWorkPort(std::chrono::microseconds perAccess = {}) : perAccess_(perAccess) {}
+
+    // action runs at the changes-th line change from now.
+    void at(int changes, std::function<void()> action)
+    {
+        left_ = changes;
+        action_ = std::move(action);
+    }
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        pause();
+        site.setControl(bit, set);
+        if (left_ > 0 && --left_ == 0)
+            action_();
+    }
+    std::uint8_t readStatus() override
+    {
+        pause();
+        return site.readStatus();
+    }
+    void wait(std::uint32_t counts) override { site.wait(counts); }
+
+    serbus::sim::Site site;
+
+private:
+    void pause() const
+    {
+        if (perAccess_.count() > 0)
+            std::this_thread::sleep_for(perAccess_);
+    }
+
+    std::chrono::microseconds perAccess_;
+    int left_ = 0;
+    std::function<void()> action_;
+    AttachedPort attached_{0x2F8, *this};
+};
+
+// Start conditions in the transcript, repeated ones included.
+inline int startConditions(const serbus::sim::Site& site)
+{
+    return static_cast<int>(std::count_if(site.transcript().begin(), site.transcript().end(),
+                                          [](const std::string& t) { return t == "S" || t == "Sr"; }));
+}

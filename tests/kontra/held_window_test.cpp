@@ -1,0 +1,129 @@
+// The window while a long update drives the bus: it paints meanwhile, and
+// what the operator and the timers do meanwhile runs after the update, in
+// the order it came.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "bus_work_port.h"
+#include "main_window.h"
+#include "queued_input.h"
+#include "widgets/press_button.h"
+#include "widgets/spin_edit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The expose events a window takes: each one has Qt put what the window
+// shows back on the screen for the area the window system asks for.
+class ExposeCounter : public QObject {
+public:
+    int exposes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        exposes += event->type() == QEvent::Expose;
+        return false;
+    }
+};
+
+// The shown window on a slow bus: at the largest delay the address scan
+// takes most of a second.
+class LongUpdate : public testing::Test {
+protected:
+    explicit LongUpdate(std::chrono::microseconds perAccess = {}) : port(perAccess)
+    {
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.SpinEdit2->setValue(10000);
+        site.clearTranscript();
+    }
+
+    BusWorkPort port;
+    serbus::sim::Site& site = port.site;
+    TForm1 form;
+};
+
+}  // namespace
+
+TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhileAfterItInOrder)
+{
+    ExposeCounter window;
+    form.windowHandle()->installEventFilter(&window);
+    QStringList toggled;
+    QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { toggled << "LINK1"; });
+    QObject::connect(form.CheckBox12, &QCheckBox::toggled, [&] { toggled << "LINK2"; });
+    int exposesAtClicks = -1;
+    bool busyPointer = false;
+    port.at(2000, [&] {  // about a tenth into the scan
+        exposesAtClicks = window.exposes;
+        busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        queued::uncover(form.Label3);
+        queued::click(form.CheckBox11);
+        queued::click(form.CheckBox12);
+    });
+
+    form.Button5Click();
+
+    EXPECT_GT(window.exposes, exposesAtClicks) << "the uncovered area left unpainted during the scan";
+    EXPECT_TRUE(busyPointer);
+    EXPECT_TRUE(toggled.isEmpty()) << "a click ran inside the scan";
+    EXPECT_EQ(startConditions(site), 255) << "the scan's probes, and nothing between them";
+    EXPECT_EQ(site.transcript().back(), "P");
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggled.size() == 2; }));
+    EXPECT_EQ(toggled, (QStringList{"LINK1", "LINK2"}));
+    EXPECT_EQ(site.latch(0x78), 0x18) << "both relays, written after the scan";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::overrideCursor(); })) << "the pointer stays busy";
+}
+
+TEST_F(LongUpdate, ATimerDueMeanwhileTicksOnceAfterIt)
+{
+    QTimer timer;
+    timer.setInterval(5);
+    int ticks = 0, ticksDuringScan = -1;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+
+    form.Button5Click();
+    ticksDuringScan = ticks;
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ticksDuringScan, 0);
+    EXPECT_EQ(ticks, 1) << "ticks due during the scan accumulated";
+}
+
+namespace {
+
+// A port at about 300 us a line access: a relay-board update takes a tenth
+// of a second.
+class SlowRelayUpdate : public LongUpdate {
+protected:
+    SlowRelayUpdate() : LongUpdate(300us) {}
+};
+
+}  // namespace
+
+// The operator holds a camera button, and the focus goes to another program
+// while the press's own update is still on the bus: the camera stays on to
+// the end of that update, and its release is written after it.
+TEST_F(SlowRelayUpdate, AHeldCameraButtonLosingTheFocusMeanwhileLetsGoAfterTheUpdate)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    port.at(20, [] { queued::focusToAnotherProgram(); });
+
+    QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
+
+    EXPECT_EQ(site.latch(0x7A), 0x02) << "the release ran inside the press's update";
+    EXPECT_TRUE(form.SpeedButton1->isHeld());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.SpeedButton1->isHeld(); }));
+    EXPECT_EQ(site.latch(0x7A), 0x00);
+    EXPECT_EQ(startConditions(site), 6) << "the press's update, then the release's";
+}
