@@ -1,6 +1,7 @@
 #include "bus_steps.h"
 
 #include "com_ports.h"
+#include "printable.h"
 #include "serbus.h"
 #include "sim_adapter.h"
 #include "tty_driver.h"
@@ -91,7 +92,7 @@ bool busReady(const Port& port, std::uint16_t delay, bool dataLineMustBeHigh, bo
 {
     const std::string reason = notFollowing(port, status);
     if (!mayNotFollow && !reason.empty() && !status->readsLow) {
-        console.err << "serbus: " << port.device << ": " << reason << "\n";
+        console.err << "serbus: " << comports::printable(port.device) << ": " << reason << "\n";
         return false;
     }
     HITROST(delay);

@@ -9,6 +9,7 @@
 
 #include "bus_steps.h"
 #include "commands.h"
+#include "printable.h"
 #include "serbus.h"
 
 namespace cli {
@@ -122,10 +123,11 @@ int runCheck(const Port& port, const Invocation& invocation, const std::optional
     const std::string notFollowed = notFollowing(port, status);
     const char* fault = notFollowed.empty() ? verdict(passed) : notFollowed.c_str();
     if (fault) {
-        console.err << "serbus: " << port.device << ": " << fault << "\n";
+        console.err << "serbus: " << comports::printable(port.device) << ": " << fault << "\n";
         return exit_code::busSaidNo;
     }
-    console.err << "serbus: " << port.device << ": the interface answers: the data line follows DTR\n";
+    console.err << "serbus: " << comports::printable(port.device)
+                << ": the interface answers: the data line follows DTR\n";
     return exit_code::done;
 }
 

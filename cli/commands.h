@@ -25,13 +25,18 @@ int runSet(const Port& port, const Invocation& invocation, const Console& consol
 // get's or set's work in words: "write 0x01 to 0x3d".
 std::string describeByteAccess(const Invocation& invocation);
 
-// transfer, get or set without -y: what will be sent, on stderr, and the
-// question; true when the operator answers y.  Asked before the bus is
-// touched.
-bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console);
+// What transfer, get or set will send, on err, for the operator to confirm.
+void describeSending(const Port& port, const Invocation& invocation, std::ostream& err);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
 
-// The whole run: parse, take the port, ready the bus, run the command.
+// The whole run: parse, choose the port, the busy test, the question (a
+// command that sends, without -y), take the port, ready the bus, run the
+// command, then the output's final flush.
 int run(int argc, char** argv, const Console& console);
+
+// The output could not be written (a full disk, a closed stdout): says so
+// on err, with errno's reason; exit code 4.  For a command that stops
+// there, as a scan whose rows cannot be shown.
+int reportOutputLost(const Console& console);
 
 }  // namespace cli

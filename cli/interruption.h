@@ -1,6 +1,6 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP only mark the run as interrupted: the handler
-// does no bus work.  A command finishes the transaction under way with its
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT only mark the run as interrupted: the
+// handler does no bus work.  A command finishes the transaction under way with its
 // proper ending, starts no other, and the run exits with 128 + the signal.
 
 namespace cli {
@@ -12,7 +12,7 @@ void catchTerminationSignals();
 // The signal that arrived, or 0.
 int interruption();
 
-// 130, 143 or 129 for the signal that arrived.
+// 130, 143, 129 or 131 for the signal that arrived.
 int interruptedExitCode();
 
 }  // namespace cli

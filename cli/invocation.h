@@ -15,6 +15,7 @@ inline constexpr int done = 0;
 inline constexpr int busSaidNo = 1;  // no acknowledge, self-test failed, data line held low
 inline constexpr int usage = 2;      // bad input, or the operator declined
 inline constexpr int portUnavailable = 3;  // busy, unreachable, or gone during the command
+inline constexpr int outputLost = 4;  // the result could not be written (what the bus did, it did)
 }  // namespace exit_code
 
 enum class Command { ports, check, detect, transfer, get, set, recover };
@@ -57,7 +58,7 @@ struct Invocation {
 };
 
 // The commands that send what the operator wrote, and so ask first.
-inline bool asksFirst(Command command)
+inline bool asksBeforeSending(Command command)
 {
     return command == Command::transfer || command == Command::get || command == Command::set;
 }

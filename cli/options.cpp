@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com_ports.h"
+#include "printable.h"
 #include "sim_adapter.h"
 #include "wording.h"
 
@@ -70,8 +71,9 @@ Options:
 
 Exit codes: 0 done; 1 the bus said no (no acknowledge, self-test failed, data
 line held low); 2 bad input, or declined at the question; 3 port busy or
-unreachable, or gone during the command; 130, 143, 129 ended by SIGINT,
-SIGTERM, SIGHUP once the transaction under way was finished.
+unreachable, or gone during the command; 4 the output could not be written;
+130, 143, 129, 131 ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT once the
+transaction under way was finished.
 )";
 
 namespace {
@@ -88,10 +90,7 @@ const option longOptions[] = {
 
 std::string quoted(std::string_view s)
 {
-    std::string text(1, '\'');
-    text.append(s);
-    text += '\'';
-    return text;
+    return "'" + comports::printable(s) + "'";
 }
 
 // C notation: 16, 0x10, 020.  No sign, no blanks, nothing after the digits.
@@ -396,7 +395,7 @@ Parsed parseArguments(int argc, char** argv)
         return BadInput{"--bytes probes every address byte as the panel's scan does: no -q or -r"};
     if (invocation.access.mask && invocation.command != Command::set)
         return BadInput{"-m (--mask) belongs to set"};
-    if (invocation.verbose && !asksFirst(invocation.command))
+    if (invocation.verbose && !asksBeforeSending(invocation.command))
         return BadInput{"-v (--verbose) belongs to transfer, get and set"};
     if (invocation.command == Command::ports) {
         if (rest.size() > 1)

@@ -2,19 +2,24 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "com_ports.h"
 #include "invocation.h"
 #include "line_settings.h"
+#include "printable.h"
 #include "sim_adapter.h"
 
 namespace cli {
@@ -23,18 +28,59 @@ namespace {
 
 using portbusy::Condition;
 
-std::string groupOf(const std::string& device)
+std::string groupName(gid_t gid)
+{
+    const group* found = getgrgid(gid);
+    return found ? comports::printable(found->gr_name) : std::to_string(gid);
+}
+
+std::string userName(uid_t uid)
+{
+    const passwd* found = getpwuid(uid);
+    return found ? comports::printable(found->pw_name) : std::to_string(uid);
+}
+
+// Joining the device's group helps only where that group may read and write
+// it (a crw------- node owned by root has no group to join).
+std::string noPermission(const std::string& device)
 {
     struct stat node {};
-    if (stat(device.c_str(), &node) == 0)
-        if (const group* owner = getgrgid(node.st_gid))
-            return owner->gr_name;
-    return "dialout";
+    if (stat(device.c_str(), &node) != 0)
+        return "no permission";
+    if ((node.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return "no permission (only its owner " + userName(node.st_uid) + " may read and write it)";
+    const std::string group = groupName(node.st_gid);
+    return "no permission (join the group " + group + ": sudo usermod -aG " + group + " \"$USER\", then log in again)";
+}
+
+// The process that holds a flock on the device node, as /proc/locks lists
+// it for every user ("1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF": the
+// pid, the node's filesystem as hex major:minor, its inode); 0 for none.
+pid_t lockHolder(const std::string& device)
+{
+    struct stat node {};
+    if (stat(device.c_str(), &node) != 0)
+        return 0;
+    std::ifstream locks(portbusy::places().proc + "/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, access, where;
+        long pid = 0;
+        // A waiting process's line reads "1: -> FLOCK ...".
+        if (!(fields >> number >> kind >> advisory >> access >> pid >> where) || kind != "FLOCK")
+            continue;
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) == 3
+            && makedev(major, minor) == node.st_dev && inode == node.st_ino && pid != getpid())
+            return static_cast<pid_t>(pid);
+    }
+    return 0;
 }
 
 int refuse(std::ostream& err, const std::string& device, const std::string& why)
 {
-    err << "serbus: " << device << ": " << why << "\n";
+    err << "serbus: " << comports::printable(device) << ": " << why << "\n";
     return exit_code::portUnavailable;
 }
 
@@ -81,18 +127,16 @@ Port choosePort(const std::string& given)
         port.device = given;
     }
     port.base = comports::baseForCom(port.com);
-    setenv(comports::environmentVariable(port.com).c_str(), port.device.c_str(), 1);
-    comports::setStatusWaitVariable(port.com, port.statusWaitNs);
     return port;
 }
 
 std::string describeHolder(const portbusy::Holder& holder)
 {
-    std::string text = holder.lockFile.empty() ? "" : "lock file " + holder.lockFile;
+    std::string text = holder.lockFile.empty() ? "" : "lock file " + comports::printable(holder.lockFile);
     if (holder.pid > 0) {
         text += (text.empty() ? "pid " : ", pid ") + std::to_string(holder.pid);
         if (!holder.command.empty())
-            text += " (" + holder.command + ")";
+            text += " (" + comports::printable(holder.command) + ")";
     }
     return text;
 }
@@ -105,13 +149,33 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
     case Condition::missing: return "no such device";
     case Condition::notADevice: return "not a device";
     case Condition::noUart: return "no UART behind this port";
-    case Condition::noPermission: {
-        const std::string group = groupOf(device);
-        return "no permission (join the group " + group + ": sudo usermod -aG " + group
-               + " \"$USER\", then log in again)";
-    }
+    case Condition::noPermission: return noPermission(device);
     }
     return {};
+}
+
+int testPort(const Port& port, bool force, std::ostream& err)
+{
+    std::string fault;
+    if (comports::isSimDevice(port.device))
+        return port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault)
+                   ? exit_code::done
+                   : refuse(err, port.device, fault);
+    const portbusy::PortState state = portbusy::portState(port.device);
+    if (state.condition != Condition::free && state.condition != Condition::busy)
+        return refuse(err, port.device, describeCondition(state, port.device));
+    // Every serbus locks its port: no force takes that, and opening the
+    // device would raise DTR and RTS on the holder's bus for nothing.
+    if (const pid_t locker = lockHolder(port.device)) {
+        const portbusy::Holder holder = state.holder.pid == locker ? state.holder : portbusy::Holder{locker, {}, {}};
+        return refuse(err, port.device, "in use by " + describeHolder(holder) + ", which holds its lock until it ends");
+    }
+    if (state.condition == Condition::busy && !force)
+        return refuse(err, port.device,
+                      describeCondition(state, port.device)
+                          + "; two programs on one bus corrupt each other's transfers"
+                            " (--force drives it all the same)");
+    return exit_code::done;
 }
 
 PortClaim::~PortClaim()
@@ -120,22 +184,10 @@ PortClaim::~PortClaim()
         close(fd_);
 }
 
-int PortClaim::take(const Port& port, bool force, std::ostream& err)
+int PortClaim::take(const Port& port, std::ostream& err)
 {
-    std::string fault;
     if (comports::isSimDevice(port.device))
-        return port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault)
-                   ? exit_code::done
-                   : refuse(err, port.device, fault);
-    const portbusy::PortState state = portbusy::portState(port.device);
-    if (state.condition == Condition::busy && !force)
-        return refuse(err, port.device,
-                      describeCondition(state, port.device)
-                          + "; two programs on one bus corrupt each other's transfers"
-                            " (--force drives it all the same)");
-    if (state.condition != Condition::free && state.condition != Condition::busy)
-        return refuse(err, port.device, describeCondition(state, port.device));
-
+        return exit_code::done;
     fd_ = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return refuse(err, port.device, std::strerror(errno));

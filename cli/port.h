@@ -1,11 +1,13 @@
 #pragma once
 // The port a command drives: which device it is, and taking it for this run.
 //
-// Before the bus is touched: the busy test, then one descriptor of the
-// tool's own on the device (set as the library sets its own), an
-// exclusive flock on it held to the end of the run, so that a second serbus
-// finds the port taken, and TIOCMGET, which only a serial port with modem
-// lines answers.  The library then opens the same device for the bus.
+// Before the bus is touched: the busy test, which opens nothing (a command
+// that asks first asks after it, before anything is opened), then one
+// descriptor of the tool's own on the device (set as the library sets its
+// own), an exclusive flock on it held to the end of the run, so that a
+// second serbus finds the port taken, and TIOCMGET, which only a serial port
+// with modem lines answers.  The library then opens the same device for the
+// bus.
 
 #include <cstdint>
 #include <optional>
@@ -27,17 +29,21 @@ struct Port {
 };
 
 // COMn takes its device and its fixed status wait from the mapping; a path
-// or sim is put behind COM1, its status measured.  Either way the COM name's
-// variables are set, so that the library drives exactly this device, with
-// this wait.
+// or sim is put behind COM1, its status measured.
 Port choosePort(const std::string& given);
 
 // "pid 1234 (kontra)", "lock file /run/lock/LCK..ttyUSB0, pid 1234 (minicom)".
 std::string describeHolder(const portbusy::Holder& holder);
 
 // What an operator reads for a port that is not free; the hint for a port
-// this user may not open names the group that owns the device.
+// this user may not open names the group to join where that group may read
+// and write the device.
 std::string describeCondition(const portbusy::PortState& state, const std::string& device);
+
+// The busy test, which opens nothing: exit code 0 when the port may be
+// taken, a busy one only with force and only when its holder does not keep
+// it locked (a lock that no force can take); otherwise the reason is on err.
+int testPort(const Port& port, bool force, std::ostream& err);
 
 // True when the device went away during the command (an unplugged
 // adapter): the tool's own status read fails with EIO, ENXIO or ENODEV.
@@ -60,8 +66,9 @@ public:
     PortClaim(const PortClaim&) = delete;
     PortClaim& operator=(const PortClaim&) = delete;
 
-    // Exit code 0 when the port is this run's; otherwise the reason is on err.
-    int take(const Port& port, bool force, std::ostream& err);
+    // Opens and locks the device that testPort let through.  Exit code 0
+    // when the port is this run's; otherwise the reason is on err.
+    int take(const Port& port, std::ostream& err);
     // The tool's own descriptor on the device; -1 for the simulated site.
     int descriptor() const { return fd_; }
 

@@ -12,6 +12,7 @@
 #include "sim_adapter.h"
 #include "commands.h"
 #include "port_busy.h"
+#include "printable.h"
 #include "status_wait.h"
 
 namespace cli {
@@ -25,7 +26,7 @@ std::string origin(const comports::ComDevice& found)
     switch (found.origin) {
     case comports::Origin::environment: return "environment " + found.source;
     case comports::Origin::userFile:
-    case comports::Origin::systemFile: return "file " + found.source;
+    case comports::Origin::systemFile: return "file " + comports::printable(found.source);
     case comports::Origin::builtIn: return "default";
     }
     return {};
@@ -100,7 +101,7 @@ std::string described(const comports::TtyDriver& driver)
         words += (words.empty() ? "" : " ") + driver.product;
     if (!driver.serial.empty())
         words += (words.empty() ? "serial " : ", serial ") + driver.serial;
-    return words;
+    return comports::printable(words);
 }
 
 }  // namespace
@@ -111,10 +112,11 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
     std::vector<Row> ports;
     for (int com = 1; com <= 4; ++com) {
         const comports::ComDevice found = comports::comDevice(com);
-        ports.push_back({"COM" + std::to_string(com), found.device, origin(found), state(found.device)});
+        ports.push_back(
+            {"COM" + std::to_string(com), comports::printable(found.device), origin(found), state(found.device)});
         if (found.statusWait.ns)
             ports.back().push_back("status wait " + comports::statusWaitText(*found.statusWait.ns) + " from "
-                                   + found.statusWait.source);
+                                   + comports::printable(found.statusWait.source));
         if (!found.statusWait.fault.empty())
             console.err << "serbus: warning: " << found.statusWait.fault << "\n";
     }
@@ -126,9 +128,10 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
         return exit_code::done;
     std::vector<Row> rows;
     for (const auto& adapter : found) {
-        const std::string driver = adapter.driver.driver.empty() ? "-" : adapter.driver.driver;
-        rows.push_back({adapter.name + (adapter.name == adapter.device ? "" : " -> " + adapter.device), driver,
-                        status(adapter.driver), described(adapter.driver)});
+        const std::string driver = adapter.driver.driver.empty() ? "-" : comports::printable(adapter.driver.driver);
+        const std::string device = adapter.name == adapter.device ? "" : " -> " + comports::printable(adapter.device);
+        rows.push_back(
+            {comports::printable(adapter.name) + device, driver, status(adapter.driver), described(adapter.driver)});
     }
     printColumns(console.out, "  ", rows);
     console.out << "live: each status read asks the adapter.  cached: the adapter's last report, some\n"

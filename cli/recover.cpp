@@ -4,6 +4,7 @@
 // the interface has no read-back of the clock.  A line that reads high
 // already gets no pulse, only the stop.
 #include "commands.h"
+#include "printable.h"
 #include "serbus.h"
 #include "wording.h"
 
@@ -39,7 +40,8 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     if (deviceGone(port))
         return portLost(port, console.err);
     if (!released) {
-        console.err << "serbus: " << port.device << ": the data line stays low after " << mostPulses
+        console.err << "serbus: " << comports::printable(port.device) << ": the data line stays low after "
+                    << mostPulses
                     << " clock pulses, which no clock can mend (a chip, a short or the interface holds it); "
                        "a clock line held low cannot be seen from here\n";
         return exit_code::busSaidNo;

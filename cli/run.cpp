@@ -1,8 +1,13 @@
-// The order of a run: parse everything, take the port, ready the bus, then
-// the command.  Bad input never reaches the port.
-#include <cstdio>
+// The order of a run: parse everything, choose the port and hand it to the
+// library, the busy test, the question, take the port, ready the bus, then
+// the command, and last the output's final flush.  Bad input never reaches
+// the port, and a question waits with nothing opened: the open raises DTR
+// and RTS, which pulls both bus lines low.
+#include <cerrno>
+#include <cstring>
 
 #include "bus_steps.h"
+#include "com_ports.h"
 #include "commands.h"
 #include "interruption.h"
 #include "options.h"
@@ -26,23 +31,45 @@ int runCommand(const Port& port, const Invocation& invocation, const std::option
     return exit_code::usage;
 }
 
+// A command that sends what the operator wrote asks first, unless -y.
+bool asksFirst(const Invocation& invocation)
+{
+    return asksBeforeSending(invocation.command) && !invocation.yes;
+}
+
+// What will be sent, on stderr, and the question; true when the operator
+// answers y.
+bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
+{
+    describeSending(port, invocation, console.err);
+    console.err << "Continue? [y/N] " << std::flush;
+    std::string answer;
+    if (std::getline(console.in, answer) && (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES"))
+        return true;
+    if (!interruption())
+        console.err << "serbus: nothing sent\n";
+    return false;
+}
+
 int runOnPort(const Invocation& invocation, const Console& console)
 {
-    const bool asks = asksFirst(invocation.command) && !invocation.yes;
-    if (asks && !console.inIsTerminal) {
+    if (asksFirst(invocation) && !console.inIsTerminal) {
         console.err << "serbus: " << commandName(invocation.command)
                     << " asks before it sends, and stdin is no terminal: give -y to send unasked\n";
         return exit_code::usage;
     }
     Port port = choosePort(invocation.port);
-    PortClaim claim;
-    if (const int refused = claim.take(port, invocation.force, console.err))
+    comports::handDeviceToLibrary(port.com, port.device, port.statusWaitNs);
+    if (const int refused = testPort(port, invocation.force, console.err))
         return refused;
-    port.ownDescriptor = claim.descriptor();
-    if (asks && !operatorConfirms(port, invocation, console))
+    if (asksFirst(invocation) && !operatorConfirms(port, invocation, console))
         return interruption() ? interruptedExitCode() : exit_code::usage;
     if (interruption())
         return interruptedExitCode();
+    PortClaim claim;
+    if (const int refused = claim.take(port, console.err))
+        return refused;
+    port.ownDescriptor = claim.descriptor();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
     const auto status = measureStatusDelay(port, claim);
     if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
@@ -52,9 +79,7 @@ int runOnPort(const Invocation& invocation, const Console& console)
     return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
 }
 
-}  // namespace
-
-int run(int argc, char** argv, const Console& console)
+int runParsed(int argc, char** argv, const Console& console)
 {
     const Parsed parsed = parseArguments(argc, argv);
     if (const auto* bad = std::get_if<BadInput>(&parsed)) {
@@ -72,6 +97,30 @@ int run(int argc, char** argv, const Console& console)
     const auto& invocation = std::get<Invocation>(parsed);
     const int code = invocation.command == Command::ports ? runPorts(console) : runOnPort(invocation, console);
     return interruption() && code != exit_code::usage ? interruptedExitCode() : code;
+}
+
+}  // namespace
+
+int reportOutputLost(const Console& console)
+{
+    console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+                << "\n";
+    return exit_code::outputLost;
+}
+
+int run(int argc, char** argv, const Console& console)
+{
+    const int code = runParsed(argc, argv, console);
+    if (code == exit_code::outputLost)
+        return code;  // said where it happened
+    // A write that failed on the way (a full disk, a closed stdout) leaves
+    // the stream failed; the final flush fails where nothing was written yet.
+    errno = 0;
+    console.out.flush();
+    if (console.out)
+        return code;
+    const int lost = reportOutputLost(console);
+    return code == exit_code::done ? lost : code;
 }
 
 }  // namespace cli

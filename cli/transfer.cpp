@@ -1,49 +1,27 @@
 // transfer: the operator's messages as one transaction, as i2ctransfer
-// sends them; and the question every command that sends what it is given
-// asks first.
+// sends them; and what transfer, get and set will send, for the question
+// they ask first.
 #include <string>
 
 #include "commands.h"
 #include "interruption.h"
+#include "printable.h"
 #include "transaction.h"
 #include "wording.h"
 
 namespace cli {
 
-namespace {
-
-// What will be sent, for the operator to confirm.
-void describe(const Port& port, const Invocation& invocation, std::ostream& err)
+void describeSending(const Port& port, const Invocation& invocation, std::ostream& err)
 {
+    const std::string device = comports::printable(port.device);
     if (invocation.command != Command::transfer) {
-        err << "serbus: will " << describeByteAccess(invocation) << " on " << port.device << "\n";
+        err << "serbus: will " << describeByteAccess(invocation) << " on " << device << "\n";
         return;
     }
-    err << "serbus: will send on " << port.device << ", in one transaction:\n";
+    err << "serbus: will send on " << device << ", in one transaction:\n";
     int index = 0;
     for (const Message& m : invocation.messages)
         err << "  message " << ++index << ": " << describeMessage(m) << "\n";
-}
-
-bool confirmed(const Console& console)
-{
-    console.err << "Continue? [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(console.in, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
-}
-
-}  // namespace
-
-bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
-{
-    describe(port, invocation, console.err);
-    if (confirmed(console))
-        return true;
-    if (!interruption())
-        console.err << "serbus: nothing sent\n";
-    return false;
 }
 
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console)

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ports_conf.h"
+#include "printable.h"
 #include "status_wait.h"
 
 namespace comports {
@@ -31,7 +32,7 @@ Configuration* readConfiguration()
     for (const PortsConf* file : {&configuration->user, &configuration->system})
         configuration->warnings.insert(configuration->warnings.end(), file->warnings.begin(), file->warnings.end());
     for (const std::string& warning : configuration->warnings)
-        std::fprintf(stderr, "%s: warning: %s\n", program_invocation_short_name, warning.c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", printable(program_invocation_short_name).c_str(), warning.c_str());
     return configuration;
 }
 
@@ -67,7 +68,7 @@ ComDevice fromEnvironment(const std::string& device, int com)
         if (const auto ns = parseStatusWait(wait))
             found.statusWait = {ns, variable, {}};
         else
-            found.statusWait.fault = variable + "=" + wait + " is no time from 0 to 100 ms such as 12ms, ignored";
+            found.statusWait.fault = variable + "=" + printable(wait) + " is no time from 0 to 100 ms such as 12ms, ignored";
     }
     return found;
 }
@@ -113,21 +114,29 @@ ComDevice comDevice(int com)
     return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}, {}};
 }
 
-void handDevicesToLibrary()
+std::array<ComDevice, 4> devicesForAllComs()
 {
-    for (int com = 1; com <= 4; ++com) {
-        const ComDevice found = comDevice(com);
-        setenv(environmentVariable(com).c_str(), found.device.c_str(), 1);
-        setStatusWaitVariable(com, found.statusWait.ns);
-    }
+    std::array<ComDevice, 4> devices;
+    for (int com = 1; com <= 4; ++com)
+        devices.at(static_cast<std::size_t>(com - 1)) = comDevice(com);
+    return devices;
 }
 
-void setStatusWaitVariable(int com, std::optional<std::int64_t> ns)
+void handDeviceToLibrary(int com, const std::string& device, std::optional<std::int64_t> statusWaitNs)
 {
-    if (ns)
-        setenv(statusWaitVariable(com).c_str(), statusWaitText(*ns).c_str(), 1);
+    setenv(environmentVariable(com).c_str(), device.c_str(), 1);
+    if (statusWaitNs)
+        setenv(statusWaitVariable(com).c_str(), statusWaitText(*statusWaitNs).c_str(), 1);
     else
         unsetenv(statusWaitVariable(com).c_str());
+}
+
+void handDevicesToLibrary(const std::array<ComDevice, 4>& devices)
+{
+    for (int com = 1; com <= 4; ++com) {
+        const ComDevice& found = devices.at(static_cast<std::size_t>(com - 1));
+        handDeviceToLibrary(com, found.device, found.statusWait.ns);
+    }
 }
 
 std::string deviceForCom(int com)

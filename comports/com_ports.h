@@ -11,6 +11,7 @@
 // for: SERBUS_COMn_STATUS_WAIT with SERBUS_COMn, a file's "COMn status-wait"
 // line with that file's COMn line.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,16 +56,21 @@ std::string deviceForCom(int com);
 // SERBUS_COM1..SERBUS_COM4.
 std::string environmentVariable(int com);
 
-// Sets SERBUS_COM1..4 to the devices the mapping gives now, and
-// SERBUS_COM1..4_STATUS_WAIT to their fixed waits (unset where none).  A program that
-// links this module beside the library's own copy of it (the library exports
-// nothing but the bus) calls this once at its start: the files are then read
-// once in the process, and the library drives the very devices the program's
-// busy test looks at.
-void handDevicesToLibrary();
+// The devices of COM1..COM4, with their fixed status waits, as the mapping
+// gives them now.
+std::array<ComDevice, 4> devicesForAllComs();
 
-// Sets SERBUS_COMn_STATUS_WAIT to the wait, or unsets it.
-void setStatusWaitVariable(int com, std::optional<std::int64_t> ns);
+// The one channel from a program to the library: the library's exports name
+// a port by its base address only, and the library holds its own copy of
+// this module, which takes a COM name's variables (SERBUS_COMn, and
+// SERBUS_COMn_STATUS_WAIT, unset where no wait is fixed) ahead of
+// everything else.  Setting them before the bus is first used, a program
+// has the library drive the very device its busy test looked at, with the
+// same wait, and the files are read once in the process.
+void handDeviceToLibrary(int com, const std::string& device, std::optional<std::int64_t> statusWaitNs);
+
+// All four at once, COM1 first.
+void handDevicesToLibrary(const std::array<ComDevice, 4>& devices);
 
 // Reads the two files now unless done already, and returns their warnings.
 const std::vector<std::string>& configurationWarnings();

@@ -1,6 +1,7 @@
 #include "ports_conf.h"
 
 #include "com_ports.h"
+#include "printable.h"
 #include "status_wait.h"
 
 #include <fcntl.h>
@@ -19,7 +20,9 @@ namespace {
 constexpr std::size_t longestLine = 4096;
 constexpr std::size_t largestFile = 1 << 20;
 constexpr std::size_t warningsShown = 10;  // a binary file must not flood stderr
-constexpr std::string_view blanks = " \t\r";
+constexpr std::string_view blanks = " \t";
+constexpr std::string_view lineEnds = "\r\n";  // CR, LF or CRLF, as editors save them
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view s)
 {
@@ -32,7 +35,7 @@ std::string_view trimmed(std::string_view s)
 bool isText(std::string_view line)
 {
     for (const char c : line)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r')
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
             return false;
     return true;
 }
@@ -60,14 +63,13 @@ public:
             return setting(name, device);
         const auto com = comNumber(name);
         if (!com)
-            return warn("unknown name \"" + std::string(name) + "\" (COM1 to COM4), ignored");
+            return warn("unknown name \"" + printable(name) + "\" (COM1 to COM4), ignored");
         if (device.empty())
             return warn(std::string(name) + " has no device, ignored");
         if (device.find_first_of(" \t=") != std::string_view::npos)
-            return warn("junk after the device \"" + std::string(device) + "\", ignored");
+            return warn("junk after the device \"" + printable(device) + "\", ignored");
         if (device != "sim" && device.front() != '/')
-            return warn("the device must be an absolute path or sim, not \"" + std::string(device)
-                        + "\", ignored");
+            return warn("the device must be an absolute path or sim, not \"" + printable(device) + "\", ignored");
         auto& entry = conf_.com.at(static_cast<std::size_t>(*com - 1));
         if (entry)
             warn("COM" + std::to_string(*com) + " again: this line replaces line " + std::to_string(entry->line));
@@ -82,12 +84,12 @@ public:
         const auto com = comNumber(name.substr(0, blank));
         const std::string_view key = trimmed(name.substr(blank));
         if (!com)
-            return warn("unknown name \"" + std::string(name) + "\" (COM1 to COM4), ignored");
+            return warn("unknown name \"" + printable(name) + "\" (COM1 to COM4), ignored");
         if (key != "status-wait")
-            return warn("unknown setting \"" + std::string(key) + "\" (status-wait), ignored");
+            return warn("unknown setting \"" + printable(key) + "\" (status-wait), ignored");
         const auto ns = parseStatusWait(value);
         if (!ns)
-            return warn("status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"" + std::string(value)
+            return warn("status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"" + printable(value)
                         + "\", ignored");
         auto& wait = conf_.statusWait.at(static_cast<std::size_t>(*com - 1));
         if (wait)
@@ -106,14 +108,15 @@ public:
                 wait.reset();
             }
         if (unshown_ > 0)
-            conf_.warnings.push_back(conf_.path + ": " + std::to_string(unshown_) + " more faulty lines ignored");
+            conf_.warnings.push_back(printable(conf_.path) + ": " + std::to_string(unshown_)
+                                     + " more faulty lines ignored");
     }
 
 private:
     void warn(const std::string& what)
     {
         if (conf_.warnings.size() < warningsShown)
-            conf_.warnings.push_back(conf_.path + ":" + std::to_string(number_) + ": " + what);
+            conf_.warnings.push_back(printable(conf_.path) + ":" + std::to_string(number_) + ": " + what);
         else
             ++unshown_;
     }
@@ -125,7 +128,7 @@ private:
 
 std::string withReason(const std::string& path, const std::string& what)
 {
-    return path + ": " + what;
+    return printable(path) + ": " + what;
 }
 
 std::string notARegularFile(const std::string& path, mode_t mode)
@@ -140,11 +143,15 @@ PortsConf parsePortsConf(std::string_view text, const std::string& path)
     PortsConf conf;
     conf.path = path;
     Parser parser(conf);
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     int number = 0;
     while (!text.empty()) {
-        const auto end = text.find('\n');
+        const auto end = text.find_first_of(lineEnds);
         parser.line(text.substr(0, end), ++number);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(text.substr(end, 2) == "\r\n" ? end + 2 : end + 1);
     }
     parser.finish();
     return conf;
@@ -188,7 +195,8 @@ PortsConf readPortsConf(const std::string& path)
     std::string tooLarge;
     if (text.size() > largestFile) {
         text.resize(largestFile);
-        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        const auto lastEnd = text.find_last_of(lineEnds);
+        text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
         tooLarge = withReason(path, "larger than 1 MiB: only its first lines are read");
     }
     PortsConf conf = parsePortsConf(text, path);

@@ -1,11 +1,13 @@
 #pragma once
 // The port configuration file: one "COMn = DEVICE" a line, DEVICE a path or
 // "sim"; blanks around "=" optional, "#" starts a comment anywhere, blank
-// lines allowed.  "COMn status-wait = TIME" fixes the wait of that COM name's
-// status reads (see status_wait.h), for the device the same file gives it.
-// The file is outside input: it is parsed, never executed,
+// lines allowed; a UTF-8 byte-order mark at the start is skipped, and CR,
+// LF and CRLF each end a line.  "COMn status-wait = TIME" fixes the wait of
+// that COM name's status reads (see status_wait.h), for the device the same
+// file gives it.  The file is outside input: it is parsed, never executed,
 // and every fault in it is a warning naming the file and the line (the
-// first ten of them, then a count), after which the rest still applies.
+// first ten of them, then a count), after which the rest still applies;
+// what the warning quotes of it is shown printable.
 
 #include <array>
 #include <cstdint>

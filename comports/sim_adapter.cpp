@@ -1,5 +1,6 @@
 #include "sim_adapter.h"
 
+#include "printable.h"
 #include "status_wait.h"
 
 namespace comports {
@@ -67,7 +68,7 @@ std::optional<AdapterModel> simAdapterModel(std::string_view device, std::string
         const std::string_view setting = rest.substr(0, comma);
         if (!apply(setting, model)) {
             if (fault)
-                *fault = "not an adapter setting: \"" + std::string(setting) + "\"";
+                *fault = "not an adapter setting: \"" + printable(setting) + "\"";
             return std::nullopt;
         }
         if (comma == std::string_view::npos)

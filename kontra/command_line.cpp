@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "printable.h"
+
 namespace {
 
 // Qt's standard options, which QApplication takes from argv itself: these
@@ -98,7 +100,8 @@ void addOptions(QCommandLineParser& parser)
 
 int refuse(const QString& why)
 {
-    std::fprintf(stderr, "kontra: %s\nTry 'kontra --help' for more information.\n", qPrintable(why));
+    std::fprintf(stderr, "kontra: %s\nTry 'kontra --help' for more information.\n",
+                 comports::printable(why.toStdString()).c_str());
     return 2;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "com_ports.h"
+#include "printable.h"
 #include "command_line.h"
 #include "dialogs/secondary_windows.h"
 #include "main_window.h"
@@ -23,26 +24,31 @@ struct Start {
 Start starting;
 QtMessageHandler qtMessages = nullptr;
 
+QString printable(const QString& text)
+{
+    return QString::fromStdString(comports::printable(text.toStdString()));
+}
+
 // Qt gives up with a fatal message when the window platform cannot start;
 // on X11, the platform the program chooses, that is a display that is not
-// there.
+// there.  Qt's messages then quote the operator's platform and display.
 void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
-        qtMessages(type, context, text);
+        qtMessages(type, context, printable(text));
         return;
     }
     const bool onX11 = starting.platform.isEmpty() || starting.platform.split(':').first() == "xcb";
     if (!onX11)
         std::fprintf(stderr, "kontra: the window platform \"%s\" cannot start; Qt says why above.\n",
-                     starting.platform.constData());
+                     comports::printable(starting.platform.toStdString()).c_str());
     else if (starting.display.isEmpty())
         std::fputs("kontra: no display to open the window on: DISPLAY is not set.\n", stderr);
     else
         std::fprintf(stderr,
                      "kontra: cannot open the window on the display \"%s\": no X server answers there,\n"
                      "or this user may not use it.\n",
-                     starting.display.constData());
+                     comports::printable(starting.display.toStdString()).c_str());
     std::fputs("KONTRA needs a desktop: start it on the site PC's desktop, or from another computer\n"
                "over ssh with X forwarding:  ssh -X operator@site-pc kontra\n",
                stderr);
@@ -62,7 +68,8 @@ void endCameraCommandsAtExit()
 
 int runProgram(int argc, char** argv, const std::function<void(TForm1&)>& beforeShow)
 {
-    comports::handDevicesToLibrary();
+    const auto devices = comports::devicesForAllComs();
+    comports::handDevicesToLibrary(devices);
     starting.platform = qtOptionValue(argc, argv, "platform").toLocal8Bit();
     if (starting.platform.isEmpty())
         starting.platform = qgetenv("QT_QPA_PLATFORM");

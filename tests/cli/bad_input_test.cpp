@@ -21,6 +21,7 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
     const Case cases[] = {
         {{}, "no command given"},
         {{"frob", "COM3"}, "unknown command 'frob'"},
+        {{"frob\x1b[2J", "COM3"}, "unknown command 'frob\\x1b[2J'"},
         {{"--frob", "detect", "COM3"}, "unknown option '--frob'"},
         {{"detect", "-x", "COM3"}, "unknown option '-x'"},
         {{"--yes=1", "detect", "COM3"}, "option --yes takes no value"},
@@ -28,6 +29,7 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
         {{"detect", "COM5"}, "port 'COM5' is none of"},
         {{"detect", "ttyUSB0"}, "port 'ttyUSB0' is none of"},
         {{"check", "COM3", "0x10"}, "check takes only a PORT, not '0x10'"},
+        {{"check", "COM3", "a\nb"}, "check takes only a PORT, not 'a\\nb'"},
         {{"ports", "COM3"}, "ports takes no argument, not 'COM3'"},
         {{"--bytes", "check", "COM3"}, "--bytes belongs to detect"},
         {{"detect", "COM3", "-d"}, "option -d (--delay) needs a value"},

@@ -20,7 +20,7 @@ struct Outcome {
     std::string err;
 };
 
-inline Outcome runSerbus(std::vector<std::string> args, const std::string& input = "", bool terminal = false)
+inline Outcome runSerbus(std::vector<std::string> args, std::istream& in, bool terminal)
 {
     args.insert(args.begin(), "serbus");
     std::vector<char*> argv;
@@ -28,10 +28,15 @@ inline Outcome runSerbus(std::vector<std::string> args, const std::string& input
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::ostringstream out, err;
-    std::istringstream in(input);
     const cli::Console console{out, err, in, terminal};
     const int code = cli::run(static_cast<int>(args.size()), argv.data(), console);
     return {code, out.str(), err.str()};
+}
+
+inline Outcome runSerbus(std::vector<std::string> args, const std::string& input = "", bool terminal = false)
+{
+    std::istringstream in(input);
+    return runSerbus(std::move(args), in, terminal);
 }
 
 constexpr std::uint16_t com1 = 0x3F8;

@@ -8,6 +8,8 @@
 
 #include "cli_fixture.h"
 #include "interruption.h"
+#include "open_watch.h"
+#include "pseudo_terminal.h"
 #include "platform/spin_wait.h"
 #include "serbus.h"
 #include "bus.h"
@@ -557,7 +559,7 @@ protected:
     Signals() { cli::catchTerminationSignals(); }
     ~Signals() override
     {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             std::signal(s, SIG_DFL);
     }
 };
@@ -590,7 +592,7 @@ TEST_F(Signals, DetectKeepsTheRowsFinishedBeforeTheInterrupt)
 
 TEST_F(Signals, ATransferIsFinishedWithItsEnding)
 {
-    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
         cli::catchTerminationSignals();
         SignalledSite site(signal, 10);
         const AttachedPort attached(com1, site);
@@ -600,6 +602,51 @@ TEST_F(Signals, ATransferIsFinishedWithItsEnding)
         EXPECT_EQ(run.out, "0x42\n");
         EXPECT_TRUE(site.dataLine() && site.clockLine());
     }
+}
+
+// A terminal's stdin at which the operator presses Ctrl-C: the signal ends
+// the read.
+class InterruptedRead : public std::streambuf {
+    int_type underflow() override
+    {
+        std::raise(SIGINT);
+        return traits_type::eof();
+    }
+};
+
+// Opening the device raises DTR and RTS, pulling both bus lines low: the
+// question comes first, and only an answer of y opens the device (a
+// pseudo-terminal here, which the claim then refuses for want of modem
+// lines).
+TEST_F(Signals, TheQuestionIsAnsweredBeforeTheDeviceIsOpened)
+{
+    const PseudoTerminal pty;
+    struct Case {
+        const char* what;
+        std::string answer;
+        int code;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"declined", "n\n", 2, false}, {"interrupted", "", 130, false}, {"confirmed", "y\n", 3, true}};
+    // set -m asks once, before its read.
+    const std::vector<std::string> commands[] = {{"transfer", pty.path, "w1@0x3b", "0x10"},
+                                                 {"-m", "1", "set", pty.path, "0x3d", "1"}};
+    for (const auto& args : commands)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(args[0] + " " + c.what);
+            cli::catchTerminationSignals();
+            const OpenWatch watch(pty.path);
+            ASSERT_TRUE(watch.watching());
+            InterruptedRead interrupted;
+            std::istringstream answered(c.answer);
+            std::istream interruptedIn(&interrupted);
+            std::istream& in = c.code == 130 ? interruptedIn : answered;
+            const Outcome run = runSerbus(args, in, true);
+            EXPECT_EQ(run.code, c.code) << run.err;
+            EXPECT_NE(run.err.find("Continue? [y/N] "), std::string::npos) << run.err;
+            EXPECT_EQ(watch.sawOpen(), c.opened);
+        }
 }
 
 }  // namespace

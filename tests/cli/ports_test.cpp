@@ -1,6 +1,10 @@
 // serbus ports: each COM name's device, where it came from and its state,
 // against folders of the test's own; then the adapters with their drivers.
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cwchar>
 #include <sstream>
@@ -81,6 +85,48 @@ TEST(Ports, ShowsEachComNameItsOriginAndStateThenTheAdapters)
     comports::forgetConfigurationForTesting();
 }
 
+// Outside text (a device name, an adapter's link) cannot drive the terminal.
+TEST(Ports, ShowsControlCharactersInNamesEscaped)
+{
+    const BusyTestFolders dir;
+    setenv("SERBUS_COM1", "/nonexistent/tty\x1b[2J", 1);
+    dir.write("dev/ttyUSB0", "");
+    dir.link("by-id/usb-\x1b]0;title\x07-port0", dir.path("dev/ttyUSB0"));
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev"), dir.path("sysfs")}), 0);
+    EXPECT_TRUE(out.str().starts_with("COM1  /nonexistent/tty\\x1b[2J ")) << out.str();
+    EXPECT_NE(out.str().find("by-id/usb-\\x1b]0;title\\x07-port0 -> "), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+}
+
+// Joining a group helps only where the group may read and write the device.
+TEST(Ports, AdvisesJoiningTheGroupOnlyWhereItMayReadAndWrite)
+{
+    const ScratchFolder dir;
+    const std::string device = dir.write("ttyUSB0", "");
+    struct stat node {};
+    ASSERT_EQ(stat(device.c_str(), &node), 0);
+    const group* owner = getgrgid(node.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const passwd* user = getpwuid(node.st_uid);
+    ASSERT_NE(user, nullptr);
+    const std::string join = std::string("no permission (join the group ") + owner->gr_name;
+    const std::string onlyOwner =
+        std::string("no permission (only its owner ") + user->pw_name + " may read and write it)";
+    struct Case {
+        mode_t mode;
+        std::string advice;
+    };
+    const Case cases[] = {{0660, join}, {0640, onlyOwner}, {0600, onlyOwner}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+        const std::string said = cli::describeCondition({portbusy::Condition::noPermission, {}}, device);
+        EXPECT_TRUE(said.starts_with(c.advice)) << said;
+    }
+}
+
 // A wait the configuration fixes goes with its port: shown by ports, and
 // set beside the device for the library; a device named outright is
 // measured.
@@ -111,10 +157,12 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
                          "ignored\n");
 
     const cli::Port chosen = cli::choosePort("COM2");
+    comports::handDeviceToLibrary(chosen.com, chosen.device, chosen.statusWaitNs);
     EXPECT_EQ(chosen.statusWaitNs, 12'500'000);
     EXPECT_STREQ(std::getenv("SERBUS_COM2_STATUS_WAIT"), "12500us");
     setenv("SERBUS_COM1_STATUS_WAIT", "5ms", 1);
     const cli::Port named = cli::choosePort("/dev/ttyUSB0");
+    comports::handDeviceToLibrary(named.com, named.device, named.statusWaitNs);
     EXPECT_EQ(named.statusWaitNs, std::nullopt);
     EXPECT_EQ(std::getenv("SERBUS_COM1_STATUS_WAIT"), nullptr);
 

@@ -1,6 +1,4 @@
-// The program itself, as a process: what only another process can show.  A
-// pseudo-terminal stands in for the serial device: a device node the test
-// makes itself, which answers no modem ioctls.
+// The program itself, as a process: what only another process can show.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,11 +9,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli_fixture.h"
+#include "open_watch.h"
 #include "other_process.h"
+#include "pseudo_terminal.h"
 #include "scratch_folder.h"
 
 extern char** environ;
@@ -32,14 +34,17 @@ std::string readAll(int fd)
     return text;
 }
 
-// serbus args, stdin from /dev/null, stdout and stderr into pipes.
+constexpr const char* closedOutput = "";
+
+// serbus args, stdin from /dev/null; stdout and stderr into pipes, or
+// stdout into the file output names, or closed.
 struct Spawned {
     pid_t pid = 0;
     int out = -1;
     int err = -1;
 };
 
-Spawned spawnProgram(std::vector<std::string> args)
+Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
     std::vector<char*> argv;
@@ -52,7 +57,12 @@ Spawned spawnProgram(std::vector<std::string> args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (output == closedOutput)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (output)
+        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -75,9 +85,9 @@ int exitCode(pid_t pid)
     return -1;
 }
 
-Outcome runProgram(const std::vector<std::string>& args)
+Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr)
 {
-    const Spawned spawned = spawnProgram(args);
+    const Spawned spawned = spawnProgram(args, output);
     Outcome outcome;
     outcome.out = readAll(spawned.out);
     outcome.err = readAll(spawned.err);
@@ -85,37 +95,24 @@ Outcome runProgram(const std::vector<std::string>& args)
     return outcome;
 }
 
-class Pty {
-public:
-    Pty() : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            std::abort();
-        path = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    std::string path;
-
-private:
-    int master_;
-};
-
 TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
 {
-    const Pty pty;
+    const PseudoTerminal pty;
+    // A holder that locks the device, as every serbus does, is refused even
+    // with --force, before the device is opened, and --force is not offered.
     struct Case {
         const char* what;
         bool holderLocks;
         std::vector<std::string> options;
         std::string refusal;
+        bool forceOffered;
+        bool opened;
     };
     const Case cases[] = {
-        {"busy", false, {}, "in use by pid "},
-        {"forced past the busy test", false, {"--force"}, "not a serial port with modem lines"},
-        {"another serbus holds it", true, {"--force"}, "in use by another serbus"},
+        {"busy", false, {}, "in use by pid ", true, false},
+        {"forced past the busy test", false, {"--force"}, "not a serial port with modem lines", false, true},
+        {"another serbus holds it", true, {}, "in use by pid ", false, false},
+        {"another serbus holds it, forced", true, {"--force"}, "in use by pid ", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,15 +121,19 @@ TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
             if (c.holderLocks)
                 flock(fd, LOCK_EX);
         });
+        const OpenWatch watch(pty.path);
+        ASSERT_TRUE(watch.watching());
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"check", pty.path});
         const Outcome run = runProgram(args);
         EXPECT_EQ(run.code, 3);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find("serbus: " + pty.path + ": " + c.refusal), 0u) << run.err;
-        if (!c.holderLocks && c.options.empty()) {
+        if (c.refusal == "in use by pid ") {
             EXPECT_NE(run.err.find(std::to_string(holder.pid)), std::string::npos) << run.err;
         }
+        EXPECT_EQ(run.err.find("--force") != std::string::npos, c.forceOffered) << run.err;
+        EXPECT_EQ(watch.sawOpen(), c.opened);
     }
 }
 
@@ -148,6 +149,7 @@ TEST(Program, NamesAPortThatCannotBeReached)
         {"COM3", "/nonexistent/serbus-test-com3: no such device"},
         {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9: no such device"},
         {plain, plain + ": not a device"},
+        {"/nonexistent/tty\x1b[2J", "/nonexistent/tty\\x1b[2J: no such device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
@@ -188,6 +190,36 @@ TEST(Program, DetectShowsEachRowAsItIsDoneAndKeepsThemOnAnInterrupt)
     EXPECT_EQ(exitCode(detect.pid), 130);
     EXPECT_EQ(err, "serbus: interrupted, the probe under way finished\n");
     EXPECT_TRUE(out.ends_with("\n") && siteGrid.starts_with(out) && out != siteGrid) << out;
+}
+
+// A result that cannot be written is no success: a script would go on with
+// a byte it never got.
+TEST(Program, AnOutputThatCannotBeWrittenIsAFailure)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-y", "transfer", "sim", "r1@0x3d"},
+                                                {"detect", "sim"}, {"--version"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const Outcome run = runProgram(args, "/dev/full");
+        EXPECT_EQ(run.code, 4);
+        EXPECT_EQ(run.err, "serbus: cannot write the output: No space left on device\n");
+    }
+}
+
+// A closed stdout must not hand its number to what the run opens (the
+// device, the simulated site's trace), which would then take the output.
+TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
+{
+    const ScratchFolder dir;
+    const std::string trace = dir.path("trace.vcd");
+    setenv("SERBUS_TRACE", trace.c_str(), 1);
+    const Outcome run = runProgram({"-y", "transfer", "sim", "r1@0x3d"}, closedOutput);
+    unsetenv("SERBUS_TRACE");
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.err, "serbus: cannot write the output: Bad file descriptor\n");
+    std::ifstream written(trace);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("$enddefinitions"), std::string::npos) << "the trace was written";
+    EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
 }
 
 }  // namespace

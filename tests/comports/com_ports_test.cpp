@@ -99,7 +99,7 @@ TEST_F(ComMapping, DevicesHandedToTheLibraryStandInTheEnvironment)
 {
     user("COM1 = /dev/ttyUSB0\n");
     system("COM3 = /dev/ttyACM0\n");
-    comports::handDevicesToLibrary();
+    comports::handDevicesToLibrary(comports::devicesForAllComs());
     const char* const expected[] = {"/dev/ttyUSB0", "/dev/ttyS1", "/dev/ttyACM0", "/dev/ttyS3"};
     for (int com = 1; com <= 4; ++com) {
         const char* inEnvironment = std::getenv(comports::environmentVariable(com).c_str());
@@ -140,7 +140,7 @@ TEST_F(ComMapping, AFixedStatusWaitGoesWithItsDevice)
         EXPECT_EQ(found.statusWait.source, c.source);
     }
 
-    comports::handDevicesToLibrary();
+    comports::handDevicesToLibrary(comports::devicesForAllComs());
     EXPECT_STREQ(std::getenv("SERBUS_COM1_STATUS_WAIT"), "12ms");
     EXPECT_STREQ(std::getenv("SERBUS_COM2_STATUS_WAIT"), "4ms");
     EXPECT_EQ(std::getenv("SERBUS_COM3_STATUS_WAIT"), nullptr);

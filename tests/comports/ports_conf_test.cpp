@@ -10,6 +10,7 @@
 
 #include "open_watch.h"
 #include "ports_conf.h"
+#include "printable.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(PortsConf, EachMalformedLineIsOneWarningAndTheRestStillApplies)
     }
 }
 
+// Outside text in a warning: a crafted file or path cannot drive the
+// operator's terminal.
+TEST(PortsConf, AWarningShowsControlCharactersEscaped)
+{
+    struct Case {
+        std::string text;
+        std::string path;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"COM\x7f" "2 = /dev/ttyUSB0", "p", "p:1: unknown name \"COM\\x7f2\" (COM1 to COM4), ignored"},
+        {"COM2 = dev/\xc2\x9b" "2J", "p",
+         "p:1: the device must be an absolute path or sim, not \"dev/\\xc2\\x9b2J\", ignored"},
+        {"COM5 = sim", "/tmp/\x1b[2J.conf", "/tmp/\\x1b[2J.conf:1: unknown name \"COM5\" (COM1 to COM4), ignored"},
+        {"COM2 status-wait = 1\x7fms", "p",
+         "p:1: status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"1\\x7fms\", ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        EXPECT_EQ(parsePortsConf(c.text, c.path).warnings, std::vector<std::string>{c.warning});
+    }
+}
+
 TEST(PortsConf, ANameGivenTwiceTakesTheLaterLineWithAWarning)
 {
     const PortsConf conf = parsePortsConf("COM2 = /dev/ttyUSB0\nCOM2 = /dev/ttyUSB1\n", "p");
@@ -101,6 +125,23 @@ TEST_F(PortsConfFile, AnAbsentFileIsNoFault)
         EXPECT_EQ(devices(conf), (std::vector<std::string>{"-", "-", "-", "-"}));
         EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
     }
+}
+
+// As editors save it: with a byte-order mark, with CR, LF or CRLF line ends.
+TEST_F(PortsConfFile, AByteOrderMarkIsSkippedAndEveryLineEndEndsALine)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string files[] = {bom + "COM2 = /dev/ttyUSB0\nCOM3=sim\n", "COM2 = /dev/ttyUSB0\r\nCOM3=sim\r\n",
+                                 "COM2 = /dev/ttyUSB0\rCOM3=sim\r", bom + "COM2 = /dev/ttyUSB0\r\nCOM3=sim"};
+    for (const std::string& text : files) {
+        SCOPED_TRACE(comports::printable(text));
+        const PortsConf conf = readPortsConf(dir.write("ports.conf", text));
+        EXPECT_EQ(devices(conf), (std::vector<std::string>{"-", "/dev/ttyUSB0@1", "sim@2", "-"}));
+        EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
+    }
+    const PortsConf faulty = parsePortsConf("COM2 = ttyUSB0\rCOM3 = sim\r", "p");
+    EXPECT_EQ(faulty.warnings,
+              std::vector<std::string>{"p:1: the device must be an absolute path or sim, not \"ttyUSB0\", ignored"});
 }
 
 TEST_F(PortsConfFile, WhatIsNoFileIsAWarningAndNeverBlocks)
@@ -147,13 +188,15 @@ TEST_F(PortsConfFile, AnUnreadableFileIsAWarning)
 
 TEST_F(PortsConfFile, AHugeFileIsReadOnlyToItsFirstMebibyte)
 {
-    std::string text = "COM1 = sim\n";
-    while (text.size() < (3u << 20))
-        text += "# padding padding padding padding padding padding padding padding\n";
-    const std::string file = dir.write("huge.conf", text + "COM2 = sim\n");
-    const PortsConf conf = readPortsConf(file);
-    EXPECT_EQ(devices(conf), (std::vector<std::string>{"sim@1", "-", "-", "-"}));
-    EXPECT_EQ(conf.warnings, std::vector<std::string>{file + ": larger than 1 MiB: only its first lines are read"});
+    for (const std::string end : {"\n", "\r"}) {
+        std::string text = "COM1 = sim" + end;
+        while (text.size() < (3u << 20))
+            text += "# padding padding padding padding padding padding padding padding" + end;
+        const std::string file = dir.write("huge.conf", text + "COM2 = sim" + end);
+        const PortsConf conf = readPortsConf(file);
+        EXPECT_EQ(devices(conf), (std::vector<std::string>{"sim@1", "-", "-", "-"}));
+        EXPECT_EQ(conf.warnings, std::vector<std::string>{file + ": larger than 1 MiB: only its first lines are read"});
+    }
 }
 
 }  // namespace

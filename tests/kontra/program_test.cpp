@@ -76,6 +76,7 @@ TEST(Program, RefusesAWrongOptionOrArgumentWithCodeTwo)
         {{"-x", "--help"}, "kontra: unknown option '-x'\n"},
         {{"--bogus=3"}, "kontra: unknown option '--bogus'\n"},
         {{"site"}, "kontra: unexpected argument 'site'\n"},
+        {{"site\x1b[2J"}, "kontra: unexpected argument 'site\\x1b[2J'\n"},
         {{"-platform"}, "kontra: missing value after '-platform'\n"},
     };
     for (const Case& c : cases) {
@@ -99,6 +100,7 @@ TEST(Program, WithoutADisplaySaysWhatIsMissingAndExitsOne)
         {{}, {"DISPLAY=:12345"}, "kontra: cannot open the window on the display \":12345\""},
         {{"-display", ":12345"}, {}, "kontra: cannot open the window on the display \":12345\""},
         {{"-platform", "bogus"}, {}, "kontra: the window platform \"bogus\" cannot start"},
+        {{"-display", ":1\x1b[2J"}, {}, "kontra: cannot open the window on the display \":1\\x1b[2J\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.arguments + c.variables).join(' ').toStdString());
@@ -107,6 +109,7 @@ TEST(Program, WithoutADisplaySaysWhatIsMissingAndExitsOne)
         EXPECT_EQ(end.code, 1);
         EXPECT_NE(end.err.find(c.missing), std::string::npos) << end.err;
         EXPECT_NE(end.err.find("ssh -X"), std::string::npos) << end.err;
+        EXPECT_EQ(end.err.find('\x1b'), std::string::npos) << "no control character raw";
     }
 }
 
