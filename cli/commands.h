@@ -3,7 +3,6 @@
 // bus is ready, and returns the exit code.
 
 #include <optional>
-#include <set>
 #include <string>
 
 #include "console.h"
@@ -20,17 +19,24 @@ int runCheck(const Port& port, const Invocation& invocation, const std::optional
              const Console& console);
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);
+int runGet(const Port& port, const Invocation& invocation, const Console& console);
+int runSet(const Port& port, const Invocation& invocation, const Console& console);
 
-// What a transfer will send, on err, for the operator to confirm.
-void describeTransfer(const Port& port, const Invocation& invocation, std::ostream& err);
+// get's or set's work in words: "write 0x01 to 0x3d".
+std::string describeByteAccess(const Invocation& invocation);
+
+// What transfer, get or set will send, on err, for the operator to confirm.
+void describeSending(const Port& port, const Invocation& invocation, std::ostream& err);
 int runRecover(const Port& port, const Invocation& invocation, const Console& console);
-
-// i2cdetect's grid of the 7-bit addresses first..last.
-std::string detectGrid(const std::set<int>& answered, int first, int last);
 
 // The whole run: parse, choose the port, the busy test, the question (a
 // command that sends, without -y), take the port, ready the bus, run the
 // command, then the output's final flush.
 int run(int argc, char** argv, const Console& console);
+
+// The output could not be written (a full disk, a closed stdout): says so
+// on err, with errno's reason; exit code 4.  For a command that stops
+// there, as a scan whose rows cannot be shown.
+int reportOutputLost(const Console& console);
 
 }  // namespace cli

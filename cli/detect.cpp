@@ -1,12 +1,11 @@
-// Finding the chips: each 7-bit address probed with its write address byte,
-// shown as i2cdetect shows it; or every address byte 0..254 as the panel's
-// address scan probes and lists them.
+// Finding the chips: each 7-bit address of a range probed and shown as
+// i2cdetect shows it, a row as soon as it is done; or every address byte
+// 0..254 as the panel's address scan probes and lists them.
 #include <cstdio>
-#include <vector>
 
 #include "commands.h"
 #include "interruption.h"
-#include "serbus.h"
+#include "transaction.h"
 
 namespace cli {
 
@@ -14,26 +13,29 @@ namespace {
 
 constexpr int lastAddressByte = 254;
 
-// START, the write address byte, STOP: nothing but the address is sent.
-bool probe(std::uint16_t base, int address)
+// i2cdetect's default: a quick write, but a read where a quick write can
+// upset a chip (0x30-0x37) or an EEPROM (0x50-0x5f).
+bool probedByRead(Probe probe, int address)
 {
-    START(base);
-    const bool answered = PISIBYTE(static_cast<std::uint8_t>(address << 1), base);
-    STOP(base);
-    return answered;
+    if (probe != Probe::usual)
+        return probe == Probe::read;
+    return (address >= 0x30 && address <= 0x37) || (address >= 0x50 && address <= 0x5F);
 }
 
-// As the panel's scan: a chip that acknowledges its read address starts to
-// transmit and may hold the data line low; one byte read without
-// acknowledge makes it let go before the stop.
-bool probeByte(std::uint16_t base, int addressByte)
+// A quick write is the write address alone; a read probe the read address
+// and one byte read without acknowledge, so that a chip that answered lets
+// go of the data line before the stop.
+bool answers(const Port& port, const Invocation& invocation, int address, bool read)
 {
-    START(base);
-    const bool answered = PISIBYTE(static_cast<std::uint8_t>(addressByte), base);
-    if (answered && (addressByte & 1))
-        BERIBYTELAST(base);
-    STOP(base);
-    return answered;
+    const Message probe{read, static_cast<std::uint8_t>(address), read ? 1 : 0, {}};
+    return !sendTransaction(port.base, invocation.delay, {probe}).failure;
+}
+
+// Shown at once, into a pipe too, so that a slow port shows its progress.
+bool shown(const Console& console, const std::string& text)
+{
+    console.out << text << std::flush;
+    return static_cast<bool>(console.out);
 }
 
 int interrupted(const Console& console)
@@ -42,55 +44,59 @@ int interrupted(const Console& console)
     return interruptedExitCode();
 }
 
+// As the panel's scan lists them: each address byte, read/write bit
+// included, in decimal.  Unlike the panel's, the stop after a read is a
+// real stop condition.
+int detectBytes(const Port& port, const Invocation& invocation, const Console& console)
+{
+    for (int addressByte = 0; addressByte <= lastAddressByte; ++addressByte) {
+        if (answers(port, invocation, addressByte >> 1, addressByte & 1)
+            && !shown(console, std::to_string(addressByte) + "\n"))
+            return reportOutputLost(console);
+        if (interruption())
+            return interrupted(console);
+        if ((addressByte % 16 == 15 || addressByte == lastAddressByte) && deviceGone(port))
+            return portLost(port, console.err);
+    }
+    return exit_code::done;
+}
+
 }  // namespace
 
 // Each row "70: ", each cell followed by a blank, as i2cdetect prints them,
-// so that what reads i2cdetect's grid reads this one.
-std::string detectGrid(const std::set<int>& answered, int first, int last)
-{
-    std::string grid = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
-    char cell[8];
-    for (int row = 0; row < 128; row += 16) {
-        std::snprintf(cell, sizeof cell, "%02x: ", row);
-        grid += cell;
-        for (int address = row; address < row + 16; ++address) {
-            if (address < first || address > last)
-                grid += "   ";
-            else if (answered.count(address)) {
-                std::snprintf(cell, sizeof cell, "%02x ", address);
-                grid += cell;
-            } else
-                grid += "-- ";
-        }
-        grid += "\n";
-    }
-    return grid;
-}
-
+// so that what reads i2cdetect's grid reads this one; an address outside
+// the range is a blank cell.
 int runDetect(const Port& port, const Invocation& invocation, const Console& console)
 {
-    if (invocation.bytes) {
-        std::vector<int> answered;
-        for (int addressByte = 0; addressByte <= lastAddressByte; ++addressByte) {
-            if (probeByte(port.base, addressByte))
-                answered.push_back(addressByte);
+    if (invocation.bytes)
+        return detectBytes(port, invocation, console);
+    if (!shown(console, "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"))
+        return reportOutputLost(console);
+    char cell[16];
+    for (int row = 0; row < 128; row += 16) {
+        std::snprintf(cell, sizeof cell, "%02x: ", row);
+        std::string line = cell;
+        bool probed = false;
+        for (int address = row; address < row + 16; ++address) {
+            if (address < invocation.first || address > invocation.last) {
+                line += "   ";
+                continue;
+            }
+            probed = true;
+            if (answers(port, invocation, address, probedByRead(invocation.probe, address))) {
+                std::snprintf(cell, sizeof cell, "%02x ", address);
+                line += cell;
+            } else {
+                line += "-- ";
+            }
             if (interruption())
                 return interrupted(console);
         }
-        for (const int addressByte : answered)
-            console.out << addressByte << "\n";
-        return exit_code::done;
+        if (probed && deviceGone(port))
+            return portLost(port, console.err);
+        if (!shown(console, line + "\n"))
+            return reportOutputLost(console);
     }
-    const int first = invocation.all ? 0x00 : 0x08;
-    const int last = invocation.all ? 0x7F : 0x77;
-    std::set<int> answered;
-    for (int address = first; address <= last; ++address) {
-        if (probe(port.base, address))
-            answered.insert(address);
-        if (interruption())
-            return interrupted(console);
-    }
-    console.out << detectGrid(answered, first, last);
     return exit_code::done;
 }
 

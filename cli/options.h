@@ -2,6 +2,7 @@
 // The command line: getopt_long, options anywhere.
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "invocation.h"
@@ -17,6 +18,9 @@ struct BadInput {
 using Parsed = std::variant<Invocation, ShowHelp, ShowVersion, BadInput>;
 
 Parsed parseArguments(int argc, char** argv);
+
+// "transfer" for Command::transfer.
+std::string_view commandName(Command command);
 
 extern const char* const helpText;
 

@@ -84,7 +84,36 @@ int refuse(std::ostream& err, const std::string& device, const std::string& why)
     return exit_code::portUnavailable;
 }
 
+int tiocmget(int descriptor)
+{
+    int lines = 0;
+    if (descriptor < 0)
+        return 0;
+    return ioctl(descriptor, TIOCMGET, &lines) == 0 ? 0 : errno;
+}
+
+StatusRead statusRead = tiocmget;
+
 }  // namespace
+
+void replaceStatusReadForTesting(StatusRead read)
+{
+    statusRead = read ? read : tiocmget;
+}
+
+bool deviceGone(const Port& port)
+{
+    const int error = statusRead(port.ownDescriptor);
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+int portLost(const Port& port, std::ostream& err)
+{
+    err << "serbus: " << port.device
+        << ": the device went away during the command (adapter unplugged?): what the bus seemed to answer means "
+           "nothing\n";
+    return exit_code::portUnavailable;
+}
 
 Port choosePort(const std::string& given)
 {
@@ -174,8 +203,7 @@ int PortClaim::take(const Port& port, std::ostream& err)
         return refuse(err, port.device, std::string("cannot set the tty: ") + std::strerror(errno));
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return refuse(err, port.device, errno == EWOULDBLOCK ? "in use by another serbus" : std::strerror(errno));
-    int lines = 0;
-    if (ioctl(fd_, TIOCMGET, &lines) != 0)
+    if (statusRead(fd_) != 0)
         return refuse(err, port.device, "not a serial port with modem lines");
     return exit_code::done;
 }

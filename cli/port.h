@@ -23,6 +23,9 @@ struct Port {
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
     std::optional<std::int64_t> statusWaitNs;  // fixed by the configuration; measured when not given
+    // The tool's own descriptor on the device once the port is claimed (-1
+    // for sim): through it the tool sees the device go away.
+    int ownDescriptor = -1;
 };
 
 // COMn takes its device and its fixed status wait from the mapping; a path
@@ -41,6 +44,20 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 // taken, a busy one only with force and only when its holder does not keep
 // it locked (a lock that no force can take); otherwise the reason is on err.
 int testPort(const Port& port, bool force, std::ostream& err);
+
+// True when the device went away during the command (an unplugged
+// adapter): the tool's own status read fails with EIO, ENXIO or ENODEV.
+// The library then reads the port as a bus with nothing on it, which must
+// not pass for a healthy empty bus.
+bool deviceGone(const Port& port);
+
+// Says on err that the device went away; exit code 3.
+int portLost(const Port& port, std::ostream& err);
+
+// The tool's own status read (TIOCMGET): 0 or the errno.  Tests put a port
+// that vanishes in its place; nullptr puts TIOCMGET back.
+using StatusRead = int (*)(int descriptor);
+void replaceStatusReadForTesting(StatusRead read);
 
 class PortClaim {
 public:

@@ -1,7 +1,8 @@
 // Freeing a data line that a chip holds low: a chip left in the middle of
 // sending a byte lets go after at most nine clocks, and a stop condition
 // then ends its transfer.  A clock line held low cannot be seen from here:
-// the interface has no read-back of the clock.
+// the interface has no read-back of the clock.  A line that reads high
+// already gets no pulse, only the stop.
 #include "commands.h"
 #include "printable.h"
 #include "serbus.h"
@@ -22,7 +23,7 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     SDA(base, 1);
     const bool heldLow = !DCD(base);
     int pulses = 0;
-    bool released = false;
+    bool released = !heldLow;
     while (!released && pulses < mostPulses) {
         SCL(base, 0);
         WAIT(d);
@@ -36,6 +37,8 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
     SDA(base, 0);
     WAIT(d);
     STOP(base);
+    if (deviceGone(port))
+        return portLost(port, console.err);
     if (!released) {
         console.err << "serbus: " << comports::printable(port.device) << ": the data line stays low after "
                     << mostPulses
@@ -43,9 +46,13 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
                        "a clock line held low cannot be seen from here\n";
         return exit_code::busSaidNo;
     }
-    console.out << "the data line " << (heldLow ? "was held low" : "was not held low") << "; it reads high after "
-                << counted(static_cast<unsigned long>(pulses), "clock pulse")
-                << ", and a stop condition ended the transfer\n";
+    if (heldLow)
+        console.out << "the data line was held low; it reads high after "
+                    << counted(static_cast<unsigned long>(pulses), "clock pulse")
+                    << ", and a stop condition ended the transfer\n";
+    else
+        console.out << "the data line was not held low, so no clock pulse was given; a stop condition ended any "
+                       "transfer under way\n";
     return exit_code::done;
 }
 

@@ -16,17 +16,32 @@ namespace cli {
 
 namespace {
 
+int runCommand(const Port& port, const Invocation& invocation, const std::optional<comports::StatusDelay>& status,
+               const Console& console)
+{
+    switch (invocation.command) {
+    case Command::check: return runCheck(port, invocation, status, console);
+    case Command::detect: return runDetect(port, invocation, console);
+    case Command::transfer: return runTransfer(port, invocation, console);
+    case Command::get: return runGet(port, invocation, console);
+    case Command::set: return runSet(port, invocation, console);
+    case Command::recover: return runRecover(port, invocation, console);
+    case Command::ports: break;
+    }
+    return exit_code::usage;
+}
+
 // A command that sends what the operator wrote asks first, unless -y.
 bool asksFirst(const Invocation& invocation)
 {
-    return invocation.command == Command::transfer && !invocation.yes;
+    return asksBeforeSending(invocation.command) && !invocation.yes;
 }
 
 // What will be sent, on stderr, and the question; true when the operator
 // answers y.
 bool operatorConfirms(const Port& port, const Invocation& invocation, const Console& console)
 {
-    describeTransfer(port, invocation, console.err);
+    describeSending(port, invocation, console.err);
     console.err << "Continue? [y/N] " << std::flush;
     std::string answer;
     if (std::getline(console.in, answer) && (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES"))
@@ -39,10 +54,11 @@ bool operatorConfirms(const Port& port, const Invocation& invocation, const Cons
 int runOnPort(const Invocation& invocation, const Console& console)
 {
     if (asksFirst(invocation) && !console.inIsTerminal) {
-        console.err << "serbus: transfer asks before it sends, and stdin is no terminal: give -y to send unasked\n";
+        console.err << "serbus: " << commandName(invocation.command)
+                    << " asks before it sends, and stdin is no terminal: give -y to send unasked\n";
         return exit_code::usage;
     }
-    const Port port = choosePort(invocation.port);
+    Port port = choosePort(invocation.port);
     comports::handDeviceToLibrary(port.com, port.device, port.statusWaitNs);
     if (const int refused = testPort(port, invocation.force, console.err))
         return refused;
@@ -53,19 +69,14 @@ int runOnPort(const Invocation& invocation, const Console& console)
     PortClaim claim;
     if (const int refused = claim.take(port, console.err))
         return refused;
+    port.ownDescriptor = claim.descriptor();
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
     const auto status = measureStatusDelay(port, claim);
     if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
                   console))
         return exit_code::busSaidNo;
-    switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, status, console);
-    case Command::detect: return runDetect(port, invocation, console);
-    case Command::transfer: return runTransfer(port, invocation, console);
-    case Command::recover: return runRecover(port, invocation, console);
-    case Command::ports: break;
-    }
-    return exit_code::usage;
+    const int code = runCommand(port, invocation, status, console);
+    return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
 }
 
 int runParsed(int argc, char** argv, const Console& console)
@@ -90,18 +101,26 @@ int runParsed(int argc, char** argv, const Console& console)
 
 }  // namespace
 
+int reportOutputLost(const Console& console)
+{
+    console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+                << "\n";
+    return exit_code::outputLost;
+}
+
 int run(int argc, char** argv, const Console& console)
 {
     const int code = runParsed(argc, argv, console);
+    if (code == exit_code::outputLost)
+        return code;  // said where it happened
     // A write that failed on the way (a full disk, a closed stdout) leaves
     // the stream failed; the final flush fails where nothing was written yet.
     errno = 0;
     console.out.flush();
     if (console.out)
         return code;
-    console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
-                << "\n";
-    return code == exit_code::done ? exit_code::outputLost : code;
+    const int lost = reportOutputLost(console);
+    return code == exit_code::done ? lost : code;
 }
 
 }  // namespace cli

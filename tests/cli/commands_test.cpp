@@ -1,8 +1,10 @@
 // The commands on the simulated site: what each sends, in the simulator's
 // words, what it prints and how it exits.
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
+#include <set>
 
 #include "cli_fixture.h"
 #include "interruption.h"
@@ -14,17 +16,6 @@
 #include "sim/adapter.h"
 
 namespace {
-
-const std::string siteGrid =
-    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
-    "00:                         -- -- -- -- -- -- -- -- \n"
-    "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"
-    "40: -- -- -- -- -- -- -- -- 48 49 4a 4b -- -- -- -- \n"
-    "50: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
-    "70: -- -- -- -- -- -- -- --                         \n";
 
 using Detect = OnSite;
 
@@ -57,10 +48,49 @@ TEST_F(Detect, BytesListsEachAnsweringAddressByteInDecimal)
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "118\n119\n120\n121\n122\n123\n144\n145\n146\n147\n148\n149\n150\n151\n");
     EXPECT_EQ(site.transactions(), 255);
-    // After an acknowledged read address, one byte read without acknowledge;
-    // its STOP finds the data line already high, so the next start is a
-    // repeated one, as in the panel's scan.
-    EXPECT_NE(site.transcriptText().find("S AR:3B A DR:FF N Sr AW:3C A P"), std::string::npos);
+    // After an acknowledged read address, one byte read without acknowledge,
+    // then a real stop: the data line pulled low while the clock is low.
+    EXPECT_NE(site.transcriptText().find("S AR:3B A DR:FF N P S AW:3C A P"), std::string::npos);
+    EXPECT_EQ(std::count(site.transcript().begin(), site.transcript().end(), "P"), 255);
+}
+
+TEST_F(Detect, ARangeAndEachKindOfProbe)
+{
+    site.setLatch(0x76, 0x5A);
+    struct Case {
+        std::vector<std::string> args;
+        int transactions;
+        std::vector<std::string> inTranscript;
+    };
+    // i2cdetect's default reads at 0x30-0x37 and 0x50-0x5f, writes elsewhere.
+    const Case cases[] = {
+        {{"detect", "sim"}, 112, {"S AW:2F N P S AR:30 N P", "S AR:37 N P S AW:38 N P", "S AW:4F N P S AR:50 N P",
+                                  "S AR:5F N P S AW:60 N P", "S AW:3B A P"}},
+        {{"-q", "detect", "sim"}, 112, {"S AW:30 N P", "S AW:50 N P", "S AW:3B A P"}},
+        {{"-r", "detect", "sim"}, 112, {"S AR:08 N P", "S AR:3B A DR:5A N P S AR:3C A DR:FF N P", "S AR:77 N P"}},
+        {{"detect", "sim", "0x3b", "0x48"}, 14, {"S AW:3B A P", "S AW:48 A P"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[0]);
+        site.clearTranscript();
+        const Outcome run = runSerbus(c.args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(site.transactions(), c.transactions);
+        for (const std::string& part : c.inTranscript)
+            EXPECT_NE(site.transcriptText().find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(runSerbus({"-r", "detect", "sim"}).out, siteGrid);
+    // Cells outside the range are blank, as i2cdetect leaves them.
+    EXPECT_EQ(runSerbus({"detect", "sim", "0x3b", "0x48"}).out,
+              "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+              "00:                                                 \n"
+              "10:                                                 \n"
+              "20:                                                 \n"
+              "30:                                  3b 3c 3d -- -- \n"
+              "40: -- -- -- -- -- -- -- -- 48                      \n"
+              "50:                                                 \n"
+              "60:                                                 \n"
+              "70:                                                 \n");
 }
 
 TEST_F(Detect, RefusesAHeldDataLineAndSendsNothing)
@@ -92,6 +122,19 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         {{"w1@0x48", "0", "r3@0x48", "r1@0x3c"},
          "S AW:48 A DW:00 A Sr AR:48 A DR:21 A DR:05 A DR:0F N Sr AR:3C A DR:FF N P", "0x21 0x05 0x0f\n0xff\n"},
         {{"w2@0x48", "1", "0x0c"}, "S AW:48 A DW:01 A DW:0C A P", ""},
+        // The address carried over from the message before.
+        {{"w1@0x3b", "0x10", "r1"}, "S AW:3B A DW:10 A Sr AR:3B A DR:10 N P", "0x10\n"},
+        {{"w1@0x48", "1", "r2", "r1@0x3b", "r1"},
+         "S AW:48 A DW:01 A Sr AR:48 A DR:0C A DR:0F N Sr AR:3B A DR:10 N Sr AR:3B A DR:10 N P",
+         "0x0c 0x0f\n0x10\n0x10\n"},
+        // The suffixes fill the message from its last byte given.
+        {{"w4@0x48", "0x00", "0x0c+"}, "S AW:48 A DW:00 A DW:0C A DW:0D A DW:0E A P", ""},
+        {{"w3@0x3b", "0xfe+"}, "S AW:3B A DW:FE A DW:FF A DW:00 A P", ""},
+        {{"w3@0x3b", "1-"}, "S AW:3B A DW:01 A DW:00 A DW:FF A P", ""},
+        {{"w3@0x3b", "7=", "w1", "0x10="}, "S AW:3B A DW:07 A DW:07 A DW:07 A Sr AW:3B A DW:10 A P", ""},
+        {{"w5@0x3b", "1p"}, "S AW:3B A DW:01 A DW:B8 A DW:5C A DW:2E A DW:17 A P", ""},
+        // The zero-length write: the probe of one chip.
+        {{"w0@0x3b"}, "S AW:3B A P", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transcript);
@@ -104,8 +147,29 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(site.dataLine() && site.clockLine()) << "the bus is left idle";
     }
-    EXPECT_EQ(site.latch(0x76), 0x10);
-    EXPECT_EQ(site.registers(0x90)[1], 0x0C);
+    EXPECT_EQ(site.latch(0x76), 0x17);
+    EXPECT_EQ(site.registers(0x90)[1], 0x0D);
+}
+
+// The p suffix's sequence: 255 bytes before it repeats, each one once.
+TEST_F(Transfer, ThePseudoRandomFillRunsThroughEveryByteButZero)
+{
+    ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w255@0x3b", "1p"}).code, 0);
+    std::set<std::string> bytes(site.transcript().begin(), site.transcript().end());
+    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(), [](const std::string& t) { return t.starts_with("DW:"); }),
+              255);
+    EXPECT_EQ(bytes.count("DW:00"), 0u);
+}
+
+TEST_F(Transfer, VerboseSaysEachMessageAsItIsSent)
+{
+    const Outcome run = runSerbus({"-y", "-v", "transfer", "sim", "w2@0x3b", "0x10=", "r1", "w0@0x3c"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "0x10\n");
+    EXPECT_EQ(run.err,
+              "serbus: message 1: write 2 bytes to 0x3b: 0x10 0x10\n"
+              "serbus: message 2: read 1 byte from 0x3b\n"
+              "serbus: message 3: write 0 bytes to 0x3c\n");
 }
 
 TEST_F(Transfer, AMissingAcknowledgeEndsTheTransactionAtOnce)
@@ -117,6 +181,77 @@ TEST_F(Transfer, AMissingAcknowledgeEndsTheTransactionAtOnce)
     EXPECT_EQ(run.err, "serbus: no acknowledge from 0x3c (message 2, address)\n");
     EXPECT_EQ(site.transcriptText(), "S AW:3B A DW:55 A Sr AR:3C N P");
     EXPECT_EQ(site.latch(0x7A), 0xFF) << "the third message was never sent";
+
+    site.clearTranscript();
+    const Outcome probe = runSerbus({"transfer", "-y", "sim", "w0@0x3c"});
+    EXPECT_EQ(probe.code, 1);
+    EXPECT_EQ(probe.err, "serbus: no acknowledge from 0x3c (message 1, address)\n");
+    EXPECT_EQ(site.transcriptText(), "S AW:3C N P");
+}
+
+using GetSet = OnSite;
+
+TEST_F(GetSet, ReadAndWriteOneByteAsI2cgetAndI2csetDo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string transcript;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"get", "sim", "0x3b"}, "S AR:3B A DR:5A N P", "0x5a\n"},
+        {{"get", "sim", "0x48", "1"}, "S AW:48 A DW:01 A Sr AR:48 A DR:05 N P", "0x05\n"},
+        {{"set", "sim", "0x3c", "0x42"}, "S AW:3C A DW:42 A P", ""},
+        {{"set", "sim", "0x49", "2", "0x0f"}, "S AW:49 A DW:02 A DW:0F A P", ""},
+        // -m: the byte read first, only the mask's bits changed, in one run.
+        {{"-m", "0x01", "set", "sim", "0x3d", "0x01"}, "S AR:3D A DR:F0 N P S AW:3D A DW:F1 A P", ""},
+        {{"set", "--mask", "0x0f", "sim", "0x48", "1", "0xfa"},
+         "S AW:48 A DW:01 A Sr AR:48 A DR:05 N P S AW:48 A DW:01 A DW:0A A P", ""},
+    };
+    site.setLatch(0x76, 0x5A);
+    site.setLatch(0x7A, 0xF0);
+    site.setRegisters(0x90, {0x21, 0x05, 0x0F});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        site.clearTranscript();
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-y");
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(site.transcriptText(), c.transcript);
+        EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(site.latch(0x78), 0x42);
+    EXPECT_EQ(site.registers(0x92)[2], 0x0F);
+    EXPECT_EQ(site.latch(0x7A), 0xF1);
+    EXPECT_EQ(site.registers(0x90)[1], 0x0A);
+}
+
+TEST_F(GetSet, AMissingAcknowledgeNamesTheByteAndWritesNothingMore)
+{
+    site.removeChip(0x7A);
+    struct Case {
+        std::vector<std::string> args;
+        std::string transcript;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"get", "sim", "0x3d"}, "S AR:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
+        {{"get", "sim", "0x3d", "1"}, "S AW:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
+        {{"set", "sim", "0x3d", "1"}, "S AW:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
+        {{"-m", "1", "set", "sim", "0x3d", "1"}, "S AR:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.transcript);
+        site.clearTranscript();
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-y");
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(site.transcriptText(), c.transcript);
+    }
 }
 
 // A chip that stops acknowledging in the middle of a write, scripted: the
@@ -153,6 +288,22 @@ TEST(TransferByte, AMissingAcknowledgeNamesTheByteAndStopsAtOnce)
     EXPECT_EQ(std::count(lines.steps.begin(), lines.steps.end(), 's'), 1 + 4);
 }
 
+TEST(RecoverSteps, AFreeLineGetsNoPulseOnlyTheStop)
+{
+    ScriptedLines lines;
+    lines.readsLow = {false};
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"recover", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "the data line was not held low, so no clock pulse was given; a stop condition ended any transfer "
+              "under way\n");
+    // The one sample, then clock low, data low (WAIT is no port wait), and
+    // the stop: data rising while the clock is high.
+    EXPECT_TRUE(lines.steps.ends_with("d1 s c0 d0 c1 w d1 w ")) << lines.steps;
+    EXPECT_EQ(std::count(lines.steps.begin(), lines.steps.end(), 's'), 1);
+}
+
 using Prompt = OnSite;
 
 TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
@@ -180,6 +331,34 @@ TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
             EXPECT_TRUE(run.err.ends_with("serbus: nothing sent\n"));
             EXPECT_EQ(site.counts().controlUpdates, lineChangesBefore) << "declined, yet a line changed";
         }
+    }
+}
+
+TEST_F(Prompt, GetAndSetAskTheSameQuestion)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"get", "sim", "0x3d"}, "serbus: will read the byte of 0x3d on sim\n"},
+        {{"get", "sim", "0x48", "2"}, "serbus: will read register 0x02 of 0x48 on sim\n"},
+        {{"set", "sim", "0x3d", "1"}, "serbus: will write 0x01 to 0x3d on sim\n"},
+        {{"set", "sim", "0x48", "2", "0x0f"}, "serbus: will write 0x0f to register 0x02 of 0x48 on sim\n"},
+        {{"-m", "0x01", "set", "sim", "0x3d", "1"},
+         "serbus: will read the byte of 0x3d, set the bits of mask 0x01 as in 0x01 and write it back on sim\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto lineChangesBefore = site.counts().controlUpdates;
+        const Outcome declined = runSerbus(c.args, "n\n", true);
+        EXPECT_EQ(declined.code, 2);
+        EXPECT_EQ(declined.err, c.said + "Continue? [y/N] serbus: nothing sent\n");
+        EXPECT_EQ(site.counts().controlUpdates, lineChangesBefore) << "declined, yet a line changed";
+        site.clearTranscript();
+        const Outcome confirmed = runSerbus(c.args, "y\n", true);
+        EXPECT_EQ(confirmed.code, 0) << confirmed.err;
+        EXPECT_GT(site.transactions(), 0);
     }
 }
 
@@ -222,6 +401,7 @@ TEST_F(Recover, ClocksAChipLeftSendingFreeAndEndsWithAStop)
         EXPECT_EQ(runSerbus({"detect", "sim"}).out, siteGrid);
     }
 }
+
 
 TEST_F(Recover, ALineHeldLowForGoodFailsAfterNinePulses)
 {
@@ -391,11 +571,23 @@ TEST_F(Signals, DetectFinishesTheProbeUnderWayAndProbesNoFurther)
     const AttachedPort attached(com1, site);
     const Outcome run = runSerbus({"detect", "sim"});
     EXPECT_EQ(run.code, 130);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, firstLines(siteGrid, 1)) << "the header only: no row was done";
     EXPECT_EQ(run.err, "serbus: interrupted, the probe under way finished\n");
     EXPECT_EQ(site.transactions(), 7);
     EXPECT_TRUE(site.transcriptText().ends_with("S AW:0E N P"));
     EXPECT_TRUE(site.dataLine() && site.clockLine());
+}
+
+TEST_F(Signals, DetectKeepsTheRowsFinishedBeforeTheInterrupt)
+{
+    // Probe 43 (0x32, a read probe) takes waits 1263 to 1292.
+    SignalledSite site(SIGINT, 1270);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"detect", "sim"});
+    EXPECT_EQ(run.code, 130);
+    // The header and the rows 00, 10 and 20, as the whole scan prints them.
+    EXPECT_EQ(run.out, firstLines(siteGrid, 4));
+    EXPECT_TRUE(site.transcriptText().ends_with("S AR:32 N P")) << site.transcriptText();
 }
 
 TEST_F(Signals, ATransferIsFinishedWithItsEnding)
@@ -437,20 +629,24 @@ TEST_F(Signals, TheQuestionIsAnsweredBeforeTheDeviceIsOpened)
     };
     const Case cases[] = {
         {"declined", "n\n", 2, false}, {"interrupted", "", 130, false}, {"confirmed", "y\n", 3, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cli::catchTerminationSignals();
-        const OpenWatch watch(pty.path);
-        ASSERT_TRUE(watch.watching());
-        InterruptedRead interrupted;
-        std::istringstream answered(c.answer);
-        std::istream interruptedIn(&interrupted);
-        std::istream& in = c.code == 130 ? interruptedIn : answered;
-        const Outcome run = runSerbus({"transfer", pty.path, "w1@0x3b", "0x10"}, in, true);
-        EXPECT_EQ(run.code, c.code) << run.err;
-        EXPECT_NE(run.err.find("Continue? [y/N] "), std::string::npos) << run.err;
-        EXPECT_EQ(watch.sawOpen(), c.opened);
-    }
+    // set -m asks once, before its read.
+    const std::vector<std::string> commands[] = {{"transfer", pty.path, "w1@0x3b", "0x10"},
+                                                 {"-m", "1", "set", pty.path, "0x3d", "1"}};
+    for (const auto& args : commands)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(args[0] + " " + c.what);
+            cli::catchTerminationSignals();
+            const OpenWatch watch(pty.path);
+            ASSERT_TRUE(watch.watching());
+            InterruptedRead interrupted;
+            std::istringstream answered(c.answer);
+            std::istream interruptedIn(&interrupted);
+            std::istream& in = c.code == 130 ? interruptedIn : answered;
+            const Outcome run = runSerbus(args, in, true);
+            EXPECT_EQ(run.code, c.code) << run.err;
+            EXPECT_NE(run.err.find("Continue? [y/N] "), std::string::npos) << run.err;
+            EXPECT_EQ(watch.sawOpen(), c.opened);
+        }
 }
 
 }  // namespace

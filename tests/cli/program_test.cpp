@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -34,9 +36,15 @@ std::string readAll(int fd)
 
 constexpr const char* closedOutput = "";
 
-// serbus args, stdin from /dev/null; stdout and stderr read through pipes,
-// or stdout into the file output names, or closed.
-Outcome runProgram(std::vector<std::string> args, const char* output = nullptr)
+// serbus args, stdin from /dev/null; stdout and stderr into pipes, or
+// stdout into the file output names, or closed.
+struct Spawned {
+    pid_t pid = 0;
+    int out = -1;
+    int err = -1;
+};
+
+Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
     std::vector<char*> argv;
@@ -58,17 +66,32 @@ Outcome runProgram(std::vector<std::string> args, const char* output = nullptr)
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    Spawned spawned;
+    if (posix_spawn(&spawned.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        spawned.pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
-    Outcome outcome;
-    outcome.out = readAll(out[0]);
-    outcome.err = readAll(err[0]);
+    spawned.out = out[0];
+    spawned.err = err[0];
+    return spawned;
+}
+
+int exitCode(pid_t pid)
+{
     int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        outcome.code = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return -1;
+}
+
+Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr)
+{
+    const Spawned spawned = spawnProgram(args, output);
+    Outcome outcome;
+    outcome.out = readAll(spawned.out);
+    outcome.err = readAll(spawned.err);
+    outcome.code = exitCode(spawned.pid);
     return outcome;
 }
 
@@ -143,6 +166,30 @@ TEST(Program, DetectsTheSimulatedSiteAndSaysItsVersion)
     EXPECT_NE(detect.out.find("30: -- -- -- -- -- -- -- -- -- -- -- 3b 3c 3d -- -- \n"), std::string::npos);
     const Outcome version = runProgram({"--version"});
     EXPECT_EQ(version.out, "serbus " SERBUS_VERSION "\n");
+}
+
+// Into a pipe too, each row of the grid arrives as soon as it is done, and
+// an interrupt keeps the rows finished so far.  The longest delay makes the
+// scan take seconds, as on a slow USB adapter.
+TEST(Program, DetectShowsEachRowAsItIsDoneAndKeepsThemOnAnInterrupt)
+{
+    const Spawned detect = spawnProgram({"-d", "65535", "detect", "sim"});
+    ASSERT_GT(detect.pid, 0);
+    std::string out;
+    char buffer[256];
+    while (std::count(out.begin(), out.end(), '\n') < 2) {
+        const ssize_t n = read(detect.out, buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << "the scan ended before its first row came";
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(detect.pid, &status, WNOHANG), 0) << "the first row came only at the end";
+    kill(detect.pid, SIGINT);
+    out += readAll(detect.out);
+    const std::string err = readAll(detect.err);
+    EXPECT_EQ(exitCode(detect.pid), 130);
+    EXPECT_EQ(err, "serbus: interrupted, the probe under way finished\n");
+    EXPECT_TRUE(out.ends_with("\n") && siteGrid.starts_with(out) && out != siteGrid) << out;
 }
 
 // A result that cannot be written is no success: a script would go on with

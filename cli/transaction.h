@@ -1,0 +1,35 @@
+#pragma once
+// One transaction of write and read messages, each message begun by its
+// address byte, the messages joined by repeated starts, as i2ctransfer
+// sends them; transfer, get, set and detect's probes are made of it.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "invocation.h"
+
+namespace cli {
+
+struct Failure {
+    std::uint8_t address;
+    int message;  // counted from 1
+    int byte;     // 0: the address byte
+};
+
+struct Sent {
+    std::optional<Failure> failure;  // the first missing acknowledge ended it
+    std::vector<std::vector<std::uint8_t>> reads;  // each read message's bytes
+};
+
+// "write 2 bytes to 0x3b: 0x10 0x07", "read 1 byte from 0x3c".
+std::string describeMessage(const Message& message);
+
+// The messages as one transaction, ended by a real stop condition however
+// it ends.  With log, each message is written there as it is sent.
+Sent sendTransaction(std::uint16_t base, std::uint16_t delay, const std::vector<Message>& messages,
+                     std::ostream* log = nullptr);
+
+}  // namespace cli

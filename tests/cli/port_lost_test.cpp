@@ -1,0 +1,128 @@
+// An adapter unplugged during a command: the library reads the port as a
+// bus with nothing on it, and the command line, through its own status read
+// on the device, says that the device went away and exits 3, whatever the
+// bus seemed to answer.
+
+#include <cerrno>
+#include <functional>
+
+#include "cli_fixture.h"
+#include "port.h"
+
+namespace {
+
+// The simulated site behind an adapter that is unplugged after a number of
+// line accesses: from then on no line change reaches the bus and the status
+// reads 0x00 (the data line high), as the library's unreachable port does,
+// while the tool's own status read fails with EIO.
+class VanishingSite : public serbus::sim::Site {
+public:
+    explicit VanishingSite(std::uint64_t accessesBeforeVanishing) : left_(accessesBeforeVanishing)
+    {
+        current = this;
+        cli::replaceStatusReadForTesting([](int) { return current->left_ == 0 ? EIO : 0; });
+    }
+    ~VanishingSite() override
+    {
+        cli::replaceStatusReadForTesting(nullptr);
+        current = nullptr;
+    }
+    VanishingSite(const VanishingSite&) = delete;
+    VanishingSite& operator=(const VanishingSite&) = delete;
+
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        if (stillThere())
+            Site::setControl(bit, set);
+    }
+    std::uint8_t readStatus() override { return stillThere() ? Site::readStatus() : 0x00; }
+
+    std::uint64_t accesses = 0;
+
+private:
+    bool stillThere()
+    {
+        ++accesses;
+        if (left_ == 0)
+            return false;
+        --left_;
+        return true;
+    }
+
+    static inline VanishingSite* current = nullptr;
+    std::uint64_t left_;
+};
+
+const std::string lost =
+    "serbus: sim: the device went away during the command (adapter unplugged?): what the bus seemed to answer "
+    "means nothing\n";
+
+std::uint64_t accessesOf(const std::vector<std::string>& args)
+{
+    VanishingSite whole(UINT64_MAX);
+    const AttachedPort attached(com1, whole);
+    EXPECT_EQ(runSerbus(args).code, 0);
+    return whole.accesses;
+}
+
+TEST(PortLost, EveryCommandSaysSoAndExitsThree)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::function<std::uint64_t(std::uint64_t whole)> vanishAt;
+        std::string out;
+    };
+    const Case cases[] = {
+        // In row 0x30: the rows done before stay, the row under way is not
+        // printed, and no further row is probed.
+        {{"detect", "sim"}, [](std::uint64_t whole) { return whole * 4 / 10; }, firstLines(siteGrid, 4)},
+        {{"detect", "--bytes", "sim"}, [](std::uint64_t whole) { return whole / 10; }, ""},
+        // Every message acknowledged and read; gone during the stop.
+        {{"-y", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, [](std::uint64_t whole) { return whole - 2; }, ""},
+        {{"-y", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, [](std::uint64_t whole) { return whole / 2; }, ""},
+        {{"-y", "get", "sim", "0x3b"}, [](std::uint64_t whole) { return whole - 2; }, ""},
+        {{"-y", "set", "sim", "0x3b", "1"}, [](std::uint64_t whole) { return whole - 2; }, ""},
+        {{"recover", "sim"}, [](std::uint64_t whole) { return whole - 2; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::uint64_t whole = accessesOf(c.args);
+        VanishingSite site(c.vanishAt(whole));
+        const AttachedPort attached(com1, site);
+        const Outcome run = runSerbus(c.args);
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(run.err.ends_with(lost)) << run.err;
+    }
+}
+
+TEST(PortLost, DetectProbesNoFurtherThanTheRowUnderWay)
+{
+    const std::uint64_t whole = accessesOf({"detect", "sim"});
+    VanishingSite site(whole * 4 / 10);
+    const AttachedPort attached(com1, site);
+    EXPECT_EQ(runSerbus({"detect", "sim"}).code, 3);
+    // Rows 0x00 to 0x30 of seven full rows and the eight addresses of 0x00.
+    EXPECT_LT(site.accesses, whole * 64 / 112);
+}
+
+TEST(PortLost, SetWithAMaskWritesNothingAfterAReadFromAPortGone)
+{
+    const std::uint64_t read = accessesOf({"-y", "get", "sim", "0x3d"});
+    VanishingSite site(read - 2);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"-y", "-m", "0x01", "set", "sim", "0x3d", "1"});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, lost);
+    EXPECT_EQ(site.accesses, read) << "a write was begun";
+}
+
+TEST(PortLost, APortThatStaysIsNoLoss)
+{
+    VanishingSite site(UINT64_MAX);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"check", "sim"});
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+}  // namespace
