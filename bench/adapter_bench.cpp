@@ -69,7 +69,7 @@ void onAdapter(benchmark::State& state, const AdapterModel& model, const std::fu
         work();
         times.push_back(static_cast<double>(lines.modelNs() - start) / 1e9);
         state.SetIterationTime(times.back());
-        waitNs += static_cast<double>(lines.statusDelay().waitNs);
+        waitNs += static_cast<double>(lines.statusWaitNs());
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     state.counters["median_ms"] = times[times.size() / 2] * 1e3;

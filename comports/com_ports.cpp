@@ -68,7 +68,7 @@ ComDevice fromEnvironment(const std::string& device, int com)
         if (const auto ns = parseStatusWait(wait))
             found.statusWait = {ns, variable, {}};
         else
-            found.statusWait.fault = variable + "=" + printable(wait) + " is no time from 0 to 100 ms such as 12ms, ignored";
+            found.statusWait.fault = variable + "=" + printable(wait) + " is no time from 0 to 1000 ms such as 12ms, ignored";
     }
     return found;
 }

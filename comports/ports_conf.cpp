@@ -89,7 +89,7 @@ public:
             return warn("unknown setting \"" + printable(key) + "\" (status-wait), ignored");
         const auto ns = parseStatusWait(value);
         if (!ns)
-            return warn("status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"" + printable(value)
+            return warn("status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"" + printable(value)
                         + "\", ignored");
         auto& wait = conf_.statusWait.at(static_cast<std::size_t>(*com - 1));
         if (wait)

@@ -1,5 +1,8 @@
 #include "sim_adapter.h"
 
+#include <cerrno>
+#include <charconv>
+
 #include "printable.h"
 #include "status_wait.h"
 
@@ -16,7 +19,17 @@ std::optional<std::int64_t> duration(std::string_view text)
     return ns && *ns <= 1'000'000'000 ? ns : std::nullopt;
 }
 
-bool apply(std::string_view setting, AdapterModel& model)
+template <typename Number>
+std::optional<Number> count(std::string_view text, Number least, Number most)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+bool applyProfile(std::string_view setting, AdapterModel& model)
 {
     if (setting == "never") {
         model.neverChanges = true;
@@ -24,30 +37,80 @@ bool apply(std::string_view setting, AdapterModel& model)
     }
     if (setting == "ftdi") {
         model.changeNs = model.readNs = 1'000'000;
-        model.refreshNs = 0;
+        model.refreshNs = model.reportNs = 0;
         return true;
     }
     if (setting == "pl2303") {
         model.changeNs = 1'000'000;
         model.refreshNs = 4'000'000;
+        model.reportNs = 0;
         return true;
     }
-    const auto equals = setting.find('=');
-    if (equals == std::string_view::npos)
-        return false;
-    const std::string_view key = setting.substr(0, equals);
-    const auto value = duration(setting.substr(equals + 1));
-    if (!value)
-        return false;
+    if (setting == "ch341") {
+        model.changeNs = 1'000'000;
+        model.insidePercent = 50;
+        model.refreshNs = 0;
+        model.reportNs = 1'000'000;
+        model.jitterNs = 250'000;
+        model.lateOneIn = 50;
+        return true;
+    }
+    return false;
+}
+
+bool applyValue(std::string_view key, std::string_view value, AdapterModel& model)
+{
+    if (key == "inside") {
+        const auto percent = value.ends_with('%') ? count(value.substr(0, value.size() - 1), 0, 100) : std::nullopt;
+        model.insidePercent = percent.value_or(0);
+        return percent.has_value();
+    }
+    if (key == "late" || key == "fail") {
+        const auto n = count(value, 1, 1'000'000);
+        (key == "late" ? model.lateOneIn : model.failAccess) = n.value_or(0);
+        return n.has_value();
+    }
+    if (key == "seed") {
+        const auto n = count<std::uint64_t>(value, 0, UINT64_MAX);
+        model.seed = n.value_or(0);
+        return n.has_value();
+    }
+    if (key == "error") {
+        model.failError = value == "etimedout" ? ETIMEDOUT : value == "eproto" ? EPROTO : value == "eio" ? EIO : 0;
+        return model.failError != 0;
+    }
+    const auto time = duration(value);
     std::int64_t* field = key == "change"    ? &model.changeNs
                           : key == "read"    ? &model.readNs
                           : key == "cached"  ? &model.refreshNs
+                          : key == "report"  ? &model.reportNs
                           : key == "phase"   ? &model.phaseNs
+                          : key == "jitter"  ? &model.jitterNs
+                          : key == "lateby"  ? &model.lateByNs
                           : key == "latency" ? &model.latencyNs
                                              : nullptr;
-    if (field)
-        *field = *value;
-    return field != nullptr;
+    if (field && time)
+        *field = *time;
+    return field && time;
+}
+
+bool apply(std::string_view setting, AdapterModel& model)
+{
+    const auto equals = setting.find('=');
+    if (equals == std::string_view::npos)
+        return applyProfile(setting, model);
+    return applyValue(setting.substr(0, equals), setting.substr(equals + 1), model);
+}
+
+// The settings' faults together: nothing when they fit.
+std::optional<std::string> misfit(const AdapterModel& model)
+{
+    if (model.refreshNs > 0 && model.reportNs > 0)
+        return "cached and report are two kinds of status cache: give one";
+    const std::int64_t period = model.refreshNs > 0 ? model.refreshNs : model.reportNs;
+    if (period > 0 && model.phaseNs >= period)
+        return "the phase must be shorter than the refresh period";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -75,9 +138,9 @@ std::optional<AdapterModel> simAdapterModel(std::string_view device, std::string
             break;
         rest.remove_prefix(comma + 1);
     }
-    if (model.refreshNs > 0 && model.phaseNs >= model.refreshNs) {
+    if (const auto why = misfit(model)) {
         if (fault)
-            *fault = "the phase must be shorter than the refresh period";
+            *fault = *why;
         return std::nullopt;
     }
     return model;

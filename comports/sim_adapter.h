@@ -7,14 +7,27 @@
 //
 //   change=T   each line change takes T (a USB control transfer: about 1 ms)
 //   read=T     each status read takes T
+//   inside=P%  the line moves, and a read takes the status, P% into the
+//              call (100%, the end, when not given)
 //   cached=T   the status read answers from a cache refreshed every T
-//              (live, asking the chip, when not given)
-//   phase=T    the first refresh at T (0..period)
+//   report=T   the status read answers from a cache that the adapter
+//              updates with each change of the lines, reported at the next
+//              poll of its interrupt endpoint, every T
+//   (neither:  live, the read asks the chip)
+//   phase=T    the first refresh or poll at T (0..period)
+//   jitter=T   each report arrives up to T later
+//   late=N     one report in N arrives later still, by half lateby to lateby
+//   lateby=T   (2 x the report interval when not given)
+//   seed=N     the reports' chance (1 when not given)
 //   latency=T  the chip sees the lines T late
 //   never      the status read never changes (an adapter that never
 //              reports its status)
+//   fail=N     the Nth line change or status read after the opening fails,
+//              once, with error=etimedout (the default), eproto or eio
 //   ftdi       change=1ms,read=1ms: live, as ftdi_sio and cp210x
 //   pl2303     change=1ms,cached=4ms: cached, as pl2303 and ch341
+//   ch341      change=1ms,inside=50%,report=1ms,jitter=0.25ms,late=50:
+//              reports on change with a tail of late ones
 //
 // T is a number with us or ms (0.1ms, 250us).  Later settings override
 // earlier ones: "sim:pl2303,cached=16ms".
@@ -29,10 +42,18 @@ namespace comports {
 struct AdapterModel {
     std::int64_t changeNs = 0;
     std::int64_t readNs = 0;
-    std::int64_t refreshNs = 0;  // 0: a live status
+    int insidePercent = 100;
+    std::int64_t refreshNs = 0;  // cached, refreshed every period
+    std::int64_t reportNs = 0;   // cached, reported on change at each poll
     std::int64_t phaseNs = 0;
+    std::int64_t jitterNs = 0;
+    int lateOneIn = 0;
+    std::int64_t lateByNs = 0;  // 0: 2 x reportNs
+    std::uint64_t seed = 1;
     std::int64_t latencyNs = 0;
     bool neverChanges = false;
+    int failAccess = 0;  // 0: none
+    int failError = 0;   // 0: ETIMEDOUT
 };
 
 // "sim" and "sim:...", well formed or not.

@@ -1,6 +1,5 @@
 #include "status_delay.h"
 
-#include <sys/ioctl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -12,13 +11,12 @@ namespace comports {
 namespace {
 
 constexpr int firstReads = 5;
-// An even number, so that the data line ends where it began.
-constexpr int toggles = 8;
+// The toggles fall at this many phases of the longest delay seen, in turn,
+// so that a cache refreshed at any phase is seen at its worst.
+constexpr int phases = 16;
 // Between the reads that wait for a toggle to show: fine enough to time a
 // refresh of a millisecond, few enough reads for a never-following line.
 constexpr std::int64_t pollGapNs = 20'000;
-// No longer than this, a delay is what a live status read itself takes.
-constexpr std::int64_t liveSlackNs = 100'000;
 
 std::int64_t median(std::vector<std::int64_t> values)
 {
@@ -30,196 +28,149 @@ std::int64_t median(std::vector<std::int64_t> values)
 
 class Measurement {
 public:
-    explicit Measurement(RawLines& lines) : lines_(lines) {}
+    Measurement(RawLines& lines, const PortKnowledge& known) : lines_(lines), known_(known) {}
 
     StatusDelay run()
     {
-        std::optional<RawLines::Levels> found;
+        RawLines::Levels found;
         for (int i = 0; i < firstReads; ++i) {
-            const auto levels = timedRead();
-            if (!levels)
-                return result_;  // noAnswer
-            found = found ? found : levels;
+            RawLines::Levels levels;
+            if (const int error = timedRead(levels))
+                return failed(error);
+            if (i == 0)
+                found = levels;
         }
         result_.statusReadNs = median(reads_);
         // The data line low with DTR released: a chip holds it, perhaps one
         // left sending, whose next bit a clock pulse would draw.  Nothing
         // is moved.
-        if (found->dcd && !found->dtr) {
+        if (found.dcd && !found.dtr) {
             result_.kind = StatusDelay::Kind::neverFollows;
             result_.readsLow = true;
             return result_;
         }
         // The clock low first: the data line may then move as it likes.
-        if (!found->rts && !change(ModemLine::rts, true))
-            return result_;  // noAnswer
-        bool dtr = found->dtr;
-        std::int64_t longest = 0;
-        while (result_.toggles < toggles) {
-            // Spread over one refresh period, so that the toggles fall at
-            // every phase of it.  Each toggle begins just after the refresh
-            // that showed the last one, and its own change takes part of
-            // the period: the longest delay and one change make the period.
-            const std::int64_t span = std::max(longest + median(changes_), result_.statusReadNs);
-            if (result_.toggles > 0)
-                lines_.pause(span * result_.toggles / toggles);
-            dtr = !dtr;
-            const auto delay = toggle(dtr);
-            if (!delay)
-                break;
-            longest = std::max(longest, *delay);
-            ++result_.toggles;
-        }
-        if (dtr != found->dtr)
-            change(ModemLine::dtr, found->dtr);
-        if (!found->rts)
+        if (!found.rts)
+            if (const int error = change(ModemLine::rts, true))
+                return failed(error);
+        const int error = toggleAll(found.dtr);
+        // Both lines as they were, whatever happened meanwhile.
+        if (dtr_ != found.dtr)
+            change(ModemLine::dtr, found.dtr);
+        if (!found.rts)
             change(ModemLine::rts, false);
         result_.lineChangeNs = median(changes_);
-        result_.longestNs = longest;
-        if (silent_)
-            return result_;  // noAnswer
-        if (result_.toggles < toggles) {
-            result_.kind = StatusDelay::Kind::neverFollows;
-        } else if (longest <= std::max(liveSlackNs, result_.statusReadNs)) {
-            result_.kind = StatusDelay::Kind::live;
-        } else {
-            result_.kind = StatusDelay::Kind::cached;
-            result_.waitNs = longest + longest / 4;
-        }
+        if (error)
+            return failed(error);
         return result_;
     }
 
 private:
-    std::optional<RawLines::Levels> timedRead()
+    // Toggles until enough have been timed or one does not follow in time;
+    // the errno of a call that failed, or 0.
+    int toggleAll(bool dtr)
     {
+        dtr_ = dtr;
+        bool firstReadShowsEach = !known_.cachesStatus;
         const std::int64_t start = lines_.nowNs();
-        const auto levels = lines_.read();
-        reads_.push_back(lines_.nowNs() - start);
-        return levels;
-    }
-
-    bool change(ModemLine line, bool asserted)
-    {
-        const std::int64_t start = lines_.nowNs();
-        const bool done = lines_.set(line, asserted);
-        changes_.push_back(lines_.nowNs() - start);
-        return done;
-    }
-
-    // The time from the change until a read shows it, less the read's own
-    // time; nothing when the line does not follow, or the port stops
-    // answering (silent_).
-    std::optional<std::int64_t> toggle(bool dtr)
-    {
-        if (!change(ModemLine::dtr, dtr)) {
-            silent_ = true;
-            return std::nullopt;
-        }
-        const std::int64_t changed = lines_.nowNs();
-        for (;;) {
-            const auto levels = lines_.read();
-            if (!levels) {
-                silent_ = true;
-                return std::nullopt;
+        const auto more = [&] {
+            const int least = firstReadShowsEach ? liveToggles : cachedToggles;
+            return result_.toggles < least
+                   || (!firstReadShowsEach && result_.toggles < mostToggles
+                       && lines_.nowNs() - start < measurementBudgetNs);
+        };
+        while (more()) {
+            const std::int64_t span = std::max(result_.longestNs, result_.statusReadNs);
+            lines_.pause(span * (result_.toggles % phases) / phases);
+            dtr_ = !dtr_;
+            const Follow follow = toggle();
+            if (follow.error)
+                return follow.error;
+            if (!follow.followed) {
+                result_.kind = StatusDelay::Kind::neverFollows;
+                return 0;
             }
-            const std::int64_t shown = lines_.nowNs() - changed;
+            if (follow.delayNs > longestStatusWaitNs) {
+                result_.kind = StatusDelay::Kind::tooSlow;
+                result_.followedAfterNs = follow.delayNs;
+                return 0;
+            }
+            ++result_.toggles;
+            result_.longestNs = std::max(result_.longestNs, follow.delayNs);
+            firstReadShowsEach = firstReadShowsEach && follow.byFirstRead;
+        }
+        result_.kind = firstReadShowsEach ? StatusDelay::Kind::live : StatusDelay::Kind::cached;
+        return 0;
+    }
+
+    struct Follow {
+        int error = 0;
+        bool followed = false;
+        bool byFirstRead = false;
+        std::int64_t delayNs = 0;
+    };
+
+    // The time from the start of the change until the end of the read that
+    // shows it.
+    Follow toggle()
+    {
+        const std::int64_t start = lines_.nowNs();
+        if (const int error = lines_.set(ModemLine::dtr, dtr_))
+            return {error};
+        changes_.push_back(lines_.nowNs() - start);
+        for (bool first = true;; first = false) {
+            RawLines::Levels levels;
+            if (const int error = lines_.read(levels))
+                return {error};
+            const std::int64_t shown = lines_.nowNs() - start;
             // The interface: DTR asserted pulls the data line low, DCD
             // asserted reads it low.
-            if (levels->dcd == dtr)
-                return std::max<std::int64_t>(0, shown - result_.statusReadNs);
-            if (shown > longestFollowNs) {
-                result_.readsLow = levels->dcd;
-                return std::nullopt;
+            if (levels.dcd == dtr_)
+                return {0, true, first, shown};
+            if (shown > neverFollowsAfterNs) {
+                result_.readsLow = levels.dcd;
+                return {};
             }
             lines_.pause(pollGapNs);
         }
     }
 
+    int timedRead(RawLines::Levels& levels)
+    {
+        const std::int64_t start = lines_.nowNs();
+        const int error = lines_.read(levels);
+        reads_.push_back(lines_.nowNs() - start);
+        return error;
+    }
+
+    int change(ModemLine line, bool asserted)
+    {
+        const std::int64_t start = lines_.nowNs();
+        const int error = lines_.set(line, asserted);
+        changes_.push_back(lines_.nowNs() - start);
+        return error;
+    }
+
+    StatusDelay failed(int error)
+    {
+        result_.kind = StatusDelay::Kind::noAnswer;
+        result_.error = error;
+        return result_;
+    }
+
     RawLines& lines_;
+    PortKnowledge known_;
     StatusDelay result_;
     std::vector<std::int64_t> reads_;
     std::vector<std::int64_t> changes_;
-    bool silent_ = false;
-};
-
-class TtyDescriptor final : public RawLines {
-public:
-    explicit TtyDescriptor(int fd) : fd_(fd) {}
-
-    std::optional<Levels> read() override
-    {
-        int bits = 0;
-        if (::ioctl(fd_, TIOCMGET, &bits) != 0)
-            return std::nullopt;
-        return Levels{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0, (bits & TIOCM_CAR) != 0};
-    }
-    bool set(ModemLine line, bool asserted) override
-    {
-        int bits = line == ModemLine::dtr ? TIOCM_DTR : TIOCM_RTS;
-        return ::ioctl(fd_, asserted ? TIOCMBIS : TIOCMBIC, &bits) == 0;
-    }
-    std::int64_t nowNs() override { return monotonicNs(); }
-    void pause(std::int64_t ns) override { pauseNs(ns); }
-
-private:
-    int fd_;
+    bool dtr_ = false;
 };
 
 }  // namespace
 
-StatusDelay measureStatusDelay(RawLines& lines)
+StatusDelay measureStatusDelay(RawLines& lines, const PortKnowledge& known)
 {
-    return Measurement(lines).run();
-}
-
-StatusDelay measureTtyStatusDelay(int fd)
-{
-    TtyDescriptor lines(fd);
-    return measureStatusDelay(lines);
-}
-
-void StatusTiming::measure(RawLines& lines, std::optional<std::int64_t> fixedWaitNs)
-{
-    delay_ = measureStatusDelay(lines);
-    measuredAtNs_ = lines.nowNs();
-    using Kind = StatusDelay::Kind;
-    // An inconclusive measurement keeps the wait of the last one that was
-    // not; a line held low from the start takes the unmeasured wait.
-    if (fixedWaitNs)
-        waitNs_ = *fixedWaitNs;
-    else if (delay_.kind == Kind::live || delay_.kind == Kind::cached)
-        waitNs_ = delay_.waitNs;
-    else if (!concluded_ && delay_.kind == Kind::neverFollows && delay_.readsLow)
-        waitNs_ = unmeasuredWaitNs;
-    concluded_ = concluded_ || delay_.kind == Kind::live || delay_.kind == Kind::cached;
-    // The measurement left the lines as they were by a change of its own.
-    lineChanged(lines);
-}
-
-bool StatusTiming::reachable() const
-{
-    return !(delay_.kind == StatusDelay::Kind::neverFollows && !delay_.readsLow);
-}
-
-bool StatusTiming::measureAgainDue(RawLines& lines) const
-{
-    const bool concluded = delay_.kind == StatusDelay::Kind::live || delay_.kind == StatusDelay::Kind::cached;
-    return !concluded && lines.nowNs() - measuredAtNs_ >= measureAgainAfterNs;
-}
-
-void StatusTiming::lineChanged(RawLines& lines)
-{
-    if (waitNs_ > 0)
-        changedAtNs_ = lines.nowNs();
-}
-
-void StatusTiming::beforeStatusRead(RawLines& lines)
-{
-    if (waitNs_ == 0)
-        return;
-    const std::int64_t left = changedAtNs_ + waitNs_ - lines.nowNs();
-    if (left > 0)
-        lines.pause(left);
+    return Measurement(lines, known).run();
 }
 
 std::int64_t monotonicNs()

@@ -1,21 +1,22 @@
 #pragma once
-// How late a port's modem-status read reflects a line change, and the wait
-// that follows from it.  Every acknowledge and every read bit of the bus is
-// a status read, and some USB-serial adapters answer it from a cache they
-// refresh every few milliseconds: a read soon after a line change then
-// returns the line as it was before.
+// How late a port's modem-status read reflects a line change.  Every
+// acknowledge and every read bit of the bus is a status read, and some
+// USB-serial adapters answer it from a cache that the adapter refreshes on
+// its own: a read soon after a line change then returns the line as it was.
 //
-// The measurement runs when a port is opened, by the library on its own
-// descriptor, by the command line on its own, and by the simulated adapters:
-// it reads the lines, holds the clock low (RTS asserted) so that no chip sees
-// a start, a stop or a bit, toggles the data line (DTR) several times at
-// spread phases, timing how long DCD takes to follow each toggle, and leaves
-// both lines as it found them.  Each toggle's delay lies between the chip's
-// own latency and that plus one refresh period; the wait before a status
-// read is the longest seen with a margin.
+// The measurement runs once when a port is opened, by the library on its
+// descriptor and by the simulated adapters: it reads the lines, holds the
+// clock low (RTS asserted) so that no chip sees a start, a stop or a bit,
+// toggles the data line (DTR) many times at spread phases, timing how long
+// DCD takes to follow each toggle, and leaves both lines as it found them.
+//
+// Each delay is timed from the start of the change call to the end of the
+// read that first shows it: an adapter moves the line while it handles the
+// request, and samples the status somewhere inside the read, so that is the
+// longest the report can have taken.  A port is live when the first read
+// after every toggle shows it and its driver is not one known to cache.
 
 #include <cstdint>
-#include <optional>
 
 namespace comports {
 
@@ -32,10 +33,10 @@ public:
         bool rts = false;
         bool dcd = false;
     };
-    // One status read (TIOCMGET); nothing when the port does not answer.
-    virtual std::optional<Levels> read() = 0;
-    // One line change (TIOCMBIS or TIOCMBIC); false when the port does not answer.
-    virtual bool set(ModemLine line, bool asserted) = 0;
+    // One status read (TIOCMGET): 0, or the errno of a read that failed.
+    virtual int read(Levels& levels) = 0;
+    // One line change (TIOCMBIS or TIOCMBIC): 0, or the errno.
+    virtual int set(ModemLine line, bool asserted) = 0;
     virtual std::int64_t nowNs() = 0;
     virtual void pause(std::int64_t ns) = 0;
 
@@ -43,68 +44,53 @@ protected:
     ~RawLines() = default;
 };
 
+// What is known of a port before it is measured, from its driver (sysfs).
+struct PortKnowledge {
+    bool cachesStatus = false;   // pl2303, ch341, cdc_acm: never judged live
+    std::int64_t reportIntervalNs = 0;  // the interrupt endpoint's polling interval, 0 unknown
+};
+
 struct StatusDelay {
     enum class Kind {
         live,          // a status read reflects a line change at once
-        cached,        // it reflects it only after a delay: waitNs before each read
+        cached,        // only after a delay, at most longestNs
+        tooSlow,       // DCD followed only after followedAfterNs, beyond the longest wait
         neverFollows,  // DCD did not follow DTR (readsLow tells which way it stuck)
-        noAnswer,      // the port answered no line change or status read
+        noAnswer,      // a line change or status read failed (error)
     };
     Kind kind = Kind::noAnswer;
-    bool readsLow = false;          // neverFollows: DCD asserted all through, the data line low
-    std::int64_t lineChangeNs = 0;  // one line change, median
-    std::int64_t statusReadNs = 0;  // one status read, median
-    std::int64_t longestNs = 0;     // the longest delay of a toggle
-    std::int64_t waitNs = 0;        // before each status read that follows a line change
-    int toggles = 0;                // toggles timed
+    bool readsLow = false;           // neverFollows: DCD asserted all through, the data line low
+    std::int64_t lineChangeNs = 0;   // one line change, median
+    std::int64_t statusReadNs = 0;   // one status read, median
+    std::int64_t longestNs = 0;      // the longest delay of a toggle
+    std::int64_t followedAfterNs = 0;  // tooSlow: the delay of the toggle that took too long
+    int toggles = 0;                 // toggles timed
+    int error = 0;                   // noAnswer: the errno of the call that failed
 };
 
-// A toggle that DCD does not follow within this is taken as never followed.
-inline constexpr std::int64_t longestFollowNs = 100'000'000;
+// The longest status wait there is, measured or configured: a longer one
+// makes the address scan take hours.  A toggle that DCD has not followed
+// by then makes the port too slow; the measurement watches it up to
+// neverFollowsAfterNs to tell too slow from never.
+inline constexpr std::int64_t longestStatusWaitNs = 1'000'000'000;
+inline constexpr std::int64_t neverFollowsAfterNs = 2'000'000'000;
 
-// The wait of a port whose opening found the data line held low, until a
-// measurement concludes: longer than any adapter's refresh (1 to 16 ms) and
-// latency, so that recover reads the line right on any adapter.
-inline constexpr std::int64_t unmeasuredWaitNs = 25'000'000;
+// Toggles timed on a port that looks live, and on one that does not: at
+// least the fewer, then more while the measurement has taken less than its
+// budget, so that a tail of late reports shows on a port whose reports are
+// quick.
+inline constexpr int liveToggles = 16;
+inline constexpr int cachedToggles = 16;
+inline constexpr int mostToggles = 256;
+inline constexpr std::int64_t measurementBudgetNs = 500'000'000;
 
-StatusDelay measureStatusDelay(RawLines& lines);
+StatusDelay measureStatusDelay(RawLines& lines, const PortKnowledge& known = {});
 
-// The same on a tty descriptor of a program's own, by TIOCMGET, TIOCMBIS and
-// TIOCMBIC on the monotonic clock.
-StatusDelay measureTtyStatusDelay(int fd);
-
-// A port's status wait from its opening on: the measured one, or a fixed
-// one where the configuration gives it for an adapter the measurement
-// misjudges.
-class StatusTiming {
-public:
-    // At the port's opening (and again when measureAgainDue).
-    void measure(RawLines& lines, std::optional<std::int64_t> fixedWaitNs = {});
-    const StatusDelay& delay() const { return delay_; }
-    // The wait each status read after a line change makes now.
-    std::int64_t waitNs() const { return waitNs_; }
-    // False when the status never followed reading high: no interface, or an
-    // adapter that never reports its status; the port is then an empty bus.
-    bool reachable() const;
-    // The last measurement did not conclude (the interface may be powered
-    // later) and the last try was some seconds ago.
-    bool measureAgainDue(RawLines& lines) const;
-
-    // Around the bus's own accesses: a line change is noted, and a status
-    // read waits until it can reflect the last one.
-    void lineChanged(RawLines& lines);
-    void beforeStatusRead(RawLines& lines);
-
-private:
-    StatusDelay delay_;
-    std::int64_t waitNs_ = 0;
-    std::int64_t measuredAtNs_ = 0;
-    std::int64_t changedAtNs_ = 0;
-    bool concluded_ = false;  // a measurement has found the delay
-};
-
-// Tries of an inconclusive measurement lie at least this far apart.
-inline constexpr std::int64_t measureAgainAfterNs = 3'000'000'000;
+// True when the kind is one the bus can be driven on.
+inline bool followsInTime(const StatusDelay& delay)
+{
+    return delay.kind == StatusDelay::Kind::live || delay.kind == StatusDelay::Kind::cached;
+}
 
 // The monotonic clock, and a pause on it: a sleep from a millisecond up,
 // a spin below (a sleep overshoots by tens of microseconds).

@@ -1,20 +1,18 @@
 #pragma once
-// A port's status wait, where the configuration fixes it: the time each
-// status read waits after a line change, in place of the one measured at
-// the port's opening.  For an adapter the measurement misjudges, written
-// "COM2 status-wait = 12 ms" in ports.conf or SERBUS_COM2_STATUS_WAIT=12ms
-// in the environment.
+// A port's status wait, where the configuration gives one: the least time
+// each status read waits after a line change, whatever the measurement at
+// the port's opening finds (the longer of the two is used).  For an adapter
+// the measurement misjudges, written "COM2 status-wait = 12 ms" in
+// ports.conf or SERBUS_COM2_STATUS_WAIT=12ms in the environment.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace comports {
+#include "status_delay.h"
 
-// The bounds: 0 (a live status, no wait) to 100 ms.  A longer wait makes the
-// address scan take minutes, and no adapter's status is that late.
-inline constexpr std::int64_t longestStatusWaitNs = 100'000'000;
+namespace comports {
 
 // A number, a fraction allowed, then "ms" or "us", blanks between allowed:
 // "12 ms", "0.5ms", "750us"; nothing for anything else (a sign, an exponent,
@@ -22,7 +20,8 @@ inline constexpr std::int64_t longestStatusWaitNs = 100'000'000;
 // settings are written so too.
 std::optional<std::int64_t> parseTime(std::string_view text);
 
-// As parseTime, and nothing out of bounds.
+// As parseTime, and nothing out of the bounds: 0 (a live status, no wait)
+// to longestStatusWaitNs, the measurement's own limit (status_delay.h).
 std::optional<std::int64_t> parseStatusWait(std::string_view text);
 
 // "12ms", "750us", "12.5ms": what parseStatusWait reads back exactly.

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "status_wait.h"
+
 namespace comports {
 
 namespace {
@@ -24,6 +26,28 @@ std::string firstLine(const fs::path& file)
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// The interval of the interface's interrupt IN endpoint ("ep_83" with type
+// "Interrupt", direction "in", interval "1ms"), at the first folder from at
+// upwards that is a USB interface.
+std::int64_t reportInterval(const fs::path& at)
+{
+    std::error_code error;
+    for (fs::path up = at; up.has_relative_path(); up = up.parent_path()) {
+        if (!fs::exists(up / "bInterfaceNumber", error))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(up, error)) {
+            const fs::path endpoint = entry.path();
+            if (!endpoint.filename().string().starts_with("ep_") || firstLine(endpoint / "type") != "Interrupt"
+                || firstLine(endpoint / "direction") != "in")
+                continue;
+            if (const auto ns = parseTime(firstLine(endpoint / "interval")))
+                return *ns;
+        }
+        return 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -51,6 +75,7 @@ TtyDriver ttyDriver(const std::string& device, const std::string& sysRoot)
             found.maker = firstLine(up / "manufacturer");
             found.product = firstLine(up / "product");
             found.serial = firstLine(up / "serial");
+            found.reportIntervalNs = reportInterval(at);
             break;
         }
     }
@@ -75,6 +100,12 @@ StatusReport statusReportOf(const TtyDriver& found)
     if (!found.usb && !found.driver.empty())
         return StatusReport::live;
     return statusReportOf(found.driver);
+}
+
+PortKnowledge portKnowledge(const TtyDriver& found)
+{
+    const bool caches = statusReportOf(found) == StatusReport::cached;
+    return {caches, caches ? found.reportIntervalNs : 0};
 }
 
 const char* statusReportName(StatusReport report)

@@ -5,8 +5,11 @@
 // few milliseconds rather than from the chip.  Read from sysfs; nothing is
 // opened.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "status_delay.h"
 
 namespace comports {
 
@@ -14,6 +17,9 @@ struct TtyDriver {
     std::string driver;  // "ftdi_sio", "cp210x", "ch341-uart", "serial8250", ...; empty where sysfs has none
     bool usb = false;    // the tty sits on a USB device
     std::string maker, product, serial;  // the USB device's own words, where it has them
+    // The polling interval of the USB interface's interrupt endpoint, by
+    // which a caching adapter reports its status; 0 where it has none.
+    std::int64_t reportIntervalNs = 0;
 };
 
 // The driver of a tty device path (symbolic links such as
@@ -37,5 +43,10 @@ StatusReport statusReportOf(const TtyDriver& found);
 
 // "live", "cached", "unknown".
 const char* statusReportName(StatusReport report);
+
+// What the measurement of the port's status delay may take as known: a
+// driver that caches is never judged live, and its wait is at least the
+// report interval.
+PortKnowledge portKnowledge(const TtyDriver& found);
 
 }  // namespace comports

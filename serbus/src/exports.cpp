@@ -1,8 +1,15 @@
 // The library's C interface: each export holds its port and runs one bus
-// operation.  No C++ exception may reach a C caller: should one arise (out of
-// memory while opening a port), the operation reads as an empty bus.
+// operation.  An access that fails ends the operation with the stop and
+// the failure in errno; otherwise errno is left as the caller had it.  The
+// transfer so cut short takes no byte and no line change until INIT, START
+// or STOP: those calls fail at once with the same errno, so that bytes a
+// caller sends on without looking at errno never reach a chip shifted by
+// the bits that were lost.  No C++ exception may reach a C caller: should
+// one arise (out of memory while opening a port), the operation reads as an
+// empty bus, errno ENOMEM.
 
 #include <atomic>
+#include <cerrno>
 
 #include "bus.h"
 #include "platform/spin_wait.h"
@@ -19,26 +26,57 @@ using serbus::Bus;
 // One bus delay per loaded library, shared by every caller.
 std::atomic<std::uint16_t> busDelay{0};
 
+// After an access that failed the port moved no line; now the clock rises,
+// then the data line is let go.  A chip takes that as a stop, so the byte
+// under way is never latched.
+void stopAfterFailure(serbus::LineAccess& lines, Bus& bus)
+{
+    lines.clearFailure();
+    bus.idle();
+    lines.clearFailure();
+}
+
+// What an operation is to a transfer that a failure cut short.
+enum class Step {
+    mendsTransfer,   // INIT, START, STOP: runs, and a success makes the port whole
+    withinTransfer,  // a byte or a line change: refused
+    readsOnly,       // a status read: runs
+};
+
 // Runs one bus operation with its port held throughout, so that each export
 // is atomic on its port.
 template <typename Result, typename Operation>
-Result onBus(std::uint16_t port, Result onFailure, Operation operation) noexcept
+Result onBus(std::uint16_t port, Step step, Result onFailure, Operation operation) noexcept
 {
+    const int callersErrno = errno;
     try {
         const serbus::HeldPort held = serbus::holdPort(port);
+        if (held.cutBy && *held.cutBy && step == Step::withinTransfer) {
+            errno = *held.cutBy;
+            return onFailure;
+        }
         held.lines.beginOperation();
         Bus bus{held.lines, busDelay.load(std::memory_order_relaxed)};
-        return operation(bus);
+        const Result result = held.lines.failure() ? onFailure : operation(bus);
+        const int error = held.lines.failure();
+        if (error)
+            stopAfterFailure(held.lines, bus);
+        if (held.cutBy && (error || step == Step::mendsTransfer))
+            *held.cutBy = error;
+        held.report();
+        errno = error ? error : callersErrno;
+        return error ? onFailure : result;
     } catch (...) {
+        errno = ENOMEM;
         return onFailure;
     }
 }
 
 // The same for an operation with no result.
 template <typename Operation>
-void onBus(std::uint16_t port, Operation operation) noexcept
+void onBus(std::uint16_t port, Step step, Operation operation) noexcept
 {
-    onBus(port, true, [&](Bus& bus) {
+    onBus(port, step, true, [&](Bus& bus) {
         operation(bus);
         return true;
     });
@@ -69,27 +107,27 @@ SERBUS_EXPORT void HITROST(uint16_t count)
 
 SERBUS_EXPORT uint8_t DCD(uint16_t port)
 {
-    return onBus(port, released, [=](Bus& bus) { return boolean(bus.dataReadsHigh()); });
+    return onBus(port, Step::readsOnly, released, [=](Bus& bus) { return boolean(bus.dataReadsHigh()); });
 }
 
 SERBUS_EXPORT uint8_t DSR(uint16_t port)
 {
-    return onBus(port, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
+    return onBus(port, Step::readsOnly, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
 }
 
 SERBUS_EXPORT uint8_t BERIB(uint16_t port)
 {
-    return onBus(port, noStatus, [=](Bus& bus) { return bus.status(); });
+    return onBus(port, Step::readsOnly, noStatus, [=](Bus& bus) { return bus.status(); });
 }
 
 SERBUS_EXPORT void SDA(uint16_t port, uint8_t level)
 {
-    onBus(port, [=](Bus& bus) { bus.setData(level != 0); });
+    onBus(port, Step::withinTransfer, [=](Bus& bus) { bus.setData(level != 0); });
 }
 
 SERBUS_EXPORT void SCL(uint16_t port, uint8_t level)
 {
-    onBus(port, [=](Bus& bus) { bus.setClock(level != 0); });
+    onBus(port, Step::withinTransfer, [=](Bus& bus) { bus.setClock(level != 0); });
 }
 
 SERBUS_EXPORT void WAIT(uint16_t n)
@@ -99,37 +137,37 @@ SERBUS_EXPORT void WAIT(uint16_t n)
 
 SERBUS_EXPORT void INIT(uint16_t port)
 {
-    onBus(port, [=](Bus& bus) { bus.idle(); });
+    onBus(port, Step::mendsTransfer, [=](Bus& bus) { bus.idle(); });
 }
 
 SERBUS_EXPORT void START(uint16_t port)
 {
-    onBus(port, [=](Bus& bus) { bus.start(); });
+    onBus(port, Step::mendsTransfer, [=](Bus& bus) { bus.start(); });
 }
 
 SERBUS_EXPORT void STOP(uint16_t port)
 {
-    onBus(port, [=](Bus& bus) { bus.idle(); });
+    onBus(port, Step::mendsTransfer, [=](Bus& bus) { bus.idle(); });
 }
 
 // The same reading as DSR, taken inside the library so that a caller's own
 // DSR symbol cannot stand in for it.
 SERBUS_EXPORT uint8_t CARDPRESENT(uint16_t port)
 {
-    return onBus(port, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
+    return onBus(port, Step::readsOnly, released, [=](Bus& bus) { return boolean(bus.cardPresent()); });
 }
 
 SERBUS_EXPORT uint8_t PISIBYTE(uint8_t data, uint16_t port)
 {
-    return onBus(port, noAcknowledge, [=](Bus& bus) { return boolean(bus.writeByte(data)); });
+    return onBus(port, Step::withinTransfer, noAcknowledge, [=](Bus& bus) { return boolean(bus.writeByte(data)); });
 }
 
 SERBUS_EXPORT uint8_t BERIBYTE(uint16_t port)
 {
-    return onBus(port, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::yes); });
+    return onBus(port, Step::withinTransfer, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::yes); });
 }
 
 SERBUS_EXPORT uint8_t BERIBYTELAST(uint16_t port)
 {
-    return onBus(port, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::no); });
+    return onBus(port, Step::withinTransfer, nothingRead, [=](Bus& bus) { return bus.readByte(Acknowledge::no); });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com_ports.h"
+#include "port_report.h"
 #include "sim_adapter.h"
 #include "platform/spin_wait.h"
 #include "platform/tty_lines.h"
@@ -31,6 +32,8 @@ struct Port {
     std::unique_ptr<LineAccess> own;  // opened at first use
     LineAccess* attached = nullptr;   // a test's stand-in
     bool closed = false;              // for good, by the library's unload
+    Reported reported;
+    int cutBy = 0;
 };
 
 class Registry {
@@ -43,7 +46,7 @@ public:
         Port& port = portOf(*com);
         std::unique_lock lock(port.mutex);
         LineAccess& lines = linesOf(port, *com);
-        return {std::move(lock), lines};
+        return {std::move(lock), lines, *com, &port.reported, &port.cutBy};
     }
 
     void closeAll()
@@ -56,6 +59,18 @@ public:
         }
     }
 
+    void forget(std::uint16_t base)
+    {
+        const auto com = comports::comForBase(base);
+        if (!com)
+            return;
+        Port& port = portOf(*com);
+        const std::lock_guard lock(port.mutex);
+        port.own.reset();
+        port.reported = {};
+        port.cutBy = 0;
+    }
+
     void attach(std::uint16_t base, LineAccess* lines)
     {
         const auto com = comports::comForBase(base);
@@ -64,6 +79,8 @@ public:
         Port& port = portOf(*com);
         const std::lock_guard lock(port.mutex);
         port.attached = lines;
+        port.reported = {};
+        port.cutBy = 0;
     }
 
 private:
@@ -86,9 +103,9 @@ private:
         const std::lock_guard lock(openMutex_);
         const comports::ComDevice found = comports::comDevice(com);
         const std::string& device = found.device;
-        const std::optional<std::int64_t> fixedWaitNs = found.statusWait.ns;
+        const std::optional<std::int64_t> configuredWaitNs = found.statusWait.ns;
         if (!comports::isSimDevice(device))
-            return std::make_unique<TtyLines>(device, systemTtyCalls(), fixedWaitNs);
+            return std::make_unique<TtyLines>(device, systemTtyCalls(), configuredWaitNs);
         // One trace file, written by the first simulated port only.
         std::string tracePath;
         if (!traceGiven_) {
@@ -100,7 +117,7 @@ private:
             return std::make_unique<sim::Site>(tracePath);
         // An adapter word that is not well formed names no port.
         if (const auto model = comports::simAdapterModel(device))
-            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath, fixedWaitNs);
+            return std::make_unique<sim::AdapterLines>(*model, sim::ModelTime::real, tracePath, configuredWaitNs);
         return std::make_unique<UnreachablePort>();
     }
 
@@ -142,6 +159,22 @@ void closeAllPorts()
 void attachPortForTesting(std::uint16_t base, LineAccess* lines)
 {
     ports.registry.attach(base, lines);
+}
+
+void forgetPortForTesting(std::uint16_t base)
+{
+    ports.registry.forget(base);
+}
+
+void HeldPort::report() const
+{
+    const comports::StatusWatch* watch = lines.statusWatch();
+    if (!watch || !reported)
+        return;
+    if (watch->measurements() == reported->measurements && watch->raises() == reported->raises)
+        return;
+    *reported = {watch->measurements(), watch->raises()};
+    comports::writeReport({com, watch->delay(), watch->wait(), watch->raises(), watch->latestLateNs()});
 }
 
 }  // namespace serbus

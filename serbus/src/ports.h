@@ -9,10 +9,24 @@
 
 namespace serbus {
 
+// What a program was last told of a port's status wait.
+struct Reported {
+    int measurements = 0;
+    int raises = 0;
+};
+
 // A port's lines, held: no other operation reaches them while this lives.
 struct HeldPort {
     std::unique_lock<std::mutex> lock;
     LineAccess& lines;
+    int com = 0;                    // 0 for a base address of no COM port
+    Reported* reported = nullptr;
+    // The errno of the failure that cut the port's transfer short, 0 while
+    // none did (exports.cpp); nullptr for a base address of no COM port.
+    int* cutBy = nullptr;
+    // After an operation: a new measurement or a raised wait, reported
+    // where the program asks for it (port_report.h).
+    void report() const;
 };
 
 // Any base works; waits while another operation holds the port.
@@ -23,5 +37,9 @@ void closeAllPorts();
 
 // For tests: the COM port at base uses lines until detached with nullptr.
 void attachPortForTesting(std::uint16_t base, LineAccess* lines);
+
+// For tests: the COM port at base closes what it opened; its next use opens
+// its device anew, as the environment then names it.
+void forgetPortForTesting(std::uint16_t base);
 
 }  // namespace serbus

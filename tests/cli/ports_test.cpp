@@ -153,7 +153,7 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
         if (line.starts_with("COM2"))
             com2 = line;
     EXPECT_TRUE(com2.ends_with("  status wait 12500us from " + user + ":2")) << com2;
-    EXPECT_EQ(err.str(), "serbus: warning: SERBUS_COM3_STATUS_WAIT=soon is no time from 0 to 100 ms such as 12ms, "
+    EXPECT_EQ(err.str(), "serbus: warning: SERBUS_COM3_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, "
                          "ignored\n");
 
     const cli::Port chosen = cli::choosePort("COM2");

@@ -153,7 +153,7 @@ TEST_F(ComMapping, AFixedStatusWaitGoesWithItsDevice)
     setenv("SERBUS_COM4_STATUS_WAIT", "soon", 1);
     const comports::ComDevice faulty = comports::comDevice(4);
     EXPECT_EQ(faulty.statusWait.ns, std::nullopt);
-    EXPECT_EQ(faulty.statusWait.fault, "SERBUS_COM4_STATUS_WAIT=soon is no time from 0 to 100 ms such as 12ms, ignored");
+    EXPECT_EQ(faulty.statusWait.fault, "SERBUS_COM4_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, ignored");
     for (int com = 1; com <= 4; ++com)
         unsetenv(comports::statusWaitVariable(com).c_str());
 }

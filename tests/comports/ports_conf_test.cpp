@@ -86,7 +86,7 @@ TEST(PortsConf, AWarningShowsControlCharactersEscaped)
          "p:1: the device must be an absolute path or sim, not \"dev/\\xc2\\x9b2J\", ignored"},
         {"COM5 = sim", "/tmp/\x1b[2J.conf", "/tmp/\\x1b[2J.conf:1: unknown name \"COM5\" (COM1 to COM4), ignored"},
         {"COM2 status-wait = 1\x7fms", "p",
-         "p:1: status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"1\\x7fms\", ignored"},
+         "p:1: status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"1\\x7fms\", ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);

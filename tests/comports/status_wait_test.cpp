@@ -17,14 +17,14 @@ TEST(StatusWait, ATimeInMillisecondsOrMicrosecondsWithinItsBounds)
     const std::pair<const char*, std::int64_t> good[] = {
         {"12 ms", 12'000'000}, {"12ms", 12'000'000},   {"0.5ms", 500'000}, {"750us", 750'000},
         {"0 ms", 0},           {"100ms", 100'000'000}, {"1.25 us", 1'250}, {"16\tms", 16'000'000},
-        {"100000us", 100'000'000},
+        {"100000us", 100'000'000}, {"1000 ms", 1'000'000'000}, {"1000000us", 1'000'000'000},
     };
     for (const auto& [text, ns] : good) {
         EXPECT_EQ(parseStatusWait(text), ns) << text;
         EXPECT_EQ(parseStatusWait(comports::statusWaitText(ns)), ns) << comports::statusWaitText(ns);
     }
     for (const char* bad : {"", "12", "ms", "12 s", "12 msec", "-1ms", "+1ms", "1e3us", ".5ms", "5.ms", "1.2.3ms",
-                            "100.001ms", "101 ms", "100001us", "0.0001us", "99999999999999ms", "12 ms junk", "0x10ms"})
+                            "1000.001ms", "1001 ms", "1000001us", "0.0001us", "99999999999999ms", "12 ms junk", "0x10ms"})
         EXPECT_EQ(parseStatusWait(bad), std::nullopt) << bad;
     EXPECT_EQ(comports::statusWaitText(12'500'000), "12500us");
     EXPECT_EQ(comports::statusWaitText(1'250), "1.250us");
@@ -56,11 +56,11 @@ TEST(StatusWait, EachFaultyLineIsOneWarningNamingItsLine)
         std::string warning;
     };
     const Case cases[] = {
-        {"COM1 status-wait = fast", "status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"fast\", ignored"},
-        {"COM1 status-wait = 12", "status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"12\", ignored"},
-        {"COM1 status-wait = 250 ms",
-         "status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"250 ms\", ignored"},
-        {"COM1 status-wait =", "status-wait must be a time from 0 to 100 ms such as \"12 ms\", not \"\", ignored"},
+        {"COM1 status-wait = fast", "status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"fast\", ignored"},
+        {"COM1 status-wait = 12", "status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"12\", ignored"},
+        {"COM1 status-wait = 1250 ms",
+         "status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"1250 ms\", ignored"},
+        {"COM1 status-wait =", "status-wait must be a time from 0 to 1000 ms such as \"12 ms\", not \"\", ignored"},
         {"COM1 colour = red", "unknown setting \"colour\" (status-wait), ignored"},
         {"COM9 status-wait = 1 ms", "unknown name \"COM9 status-wait\" (COM1 to COM4), ignored"},
         {"COM2 status-wait = 1 ms", "COM2 status-wait without a COM2 device in this file, ignored"},

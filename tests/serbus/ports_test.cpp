@@ -15,7 +15,18 @@ namespace {
 constexpr std::uint16_t com1 = 0x3F8;  // a device path that does not exist
 constexpr std::uint16_t com2 = 0x2F8;  // the simulated site
 
-TEST(PortRegistry, EveryBaseAddressIsAcceptedAndAllButTheComPortsReadAsNothing)
+// Each test leaves the registry as it found it: what it opened is closed,
+// so that the next test opens the devices its environment names.
+class PortRegistry : public ::testing::Test {
+protected:
+    ~PortRegistry() override
+    {
+        for (const std::uint16_t base : {com1, com2, std::uint16_t{0x3E8}, std::uint16_t{0x2E8}})
+            serbus::forgetPortForTesting(base);
+    }
+};
+
+TEST_F(PortRegistry, EveryBaseAddressIsAcceptedAndAllButTheComPortsReadAsNothing)
 {
     for (std::uint32_t base = 0; base <= 0xFFFF; ++base) {
         if (base != com2) {
@@ -24,7 +35,7 @@ TEST(PortRegistry, EveryBaseAddressIsAcceptedAndAllButTheComPortsReadAsNothing)
     }
 }
 
-TEST(PortRegistry, UnreachablePortsReadAsAnEmptyBus)
+TEST_F(PortRegistry, UnreachablePortsReadAsAnEmptyBus)
 {
     HITROST(1);
     for (const std::uint16_t base : {std::uint16_t{0x0000}, std::uint16_t{0x0378}, com1, std::uint16_t{0xFFFF}}) {
@@ -40,14 +51,14 @@ TEST(PortRegistry, UnreachablePortsReadAsAnEmptyBus)
     }
 }
 
-TEST(PortRegistry, AComPortIsOpenedOnceAndKept)
+TEST_F(PortRegistry, AComPortIsOpenedOnceAndKept)
 {
     serbus::LineAccess& first = serbus::holdPort(com2).lines;
     EXPECT_EQ(&serbus::holdPort(com2).lines, &first);
     EXPECT_NE(dynamic_cast<serbus::sim::Site*>(&first), nullptr);
 }
 
-TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
+TEST_F(PortRegistry, AnAttachedPortStandsInUntilDetached)
 {
     serbus::sim::Site standIn;
     serbus::LineAccess& own = serbus::holdPort(com2).lines;
@@ -57,39 +68,40 @@ TEST(PortRegistry, AnAttachedPortStandsInUntilDetached)
     EXPECT_EQ(&serbus::holdPort(com2).lines, &own);
 }
 
-// A wait the configuration fixes reaches the port the devices' way and
-// replaces the measured one, longer or shorter; one that is not given
-// leaves the measured wait.
-TEST(PortRegistry, AFixedStatusWaitReplacesTheMeasuredOne)
+// A wait the configuration gives reaches the port the devices' way and is
+// a floor: the longer of it and the measured wait is used.
+TEST_F(PortRegistry, AConfiguredStatusWaitIsAFloorUnderTheMeasuredOne)
 {
     constexpr std::uint16_t com3 = 0x3E8;
     constexpr std::uint16_t com4 = 0x2E8;
     const char* const adapter = "sim:change=0.1ms,cached=4ms";
-    const ScopedComDevice longer(1, adapter);
-    const ScopedComDevice shorter(3, adapter);
-    const ScopedComDevice measured(4, adapter);
-    setenv("SERBUS_COM1_STATUS_WAIT", "30ms", 1);
-    setenv("SERBUS_COM3_STATUS_WAIT", "0ms", 1);
-    unsetenv("SERBUS_COM4_STATUS_WAIT");
     const struct {
         std::uint16_t base;
-        std::optional<std::int64_t> waitNs;  // the measured one when not given
+        int com;
+        const char* configured;
+        comports::StatusWaitInForce::From from;
     } table[] = {
-        {com1, 30'000'000},
-        {com3, 0},
-        {com4, std::nullopt},
+        {com1, 1, "30ms", comports::StatusWaitInForce::From::configured},
+        {com3, 3, "0ms", comports::StatusWaitInForce::From::measured},
+        {com4, 4, nullptr, comports::StatusWaitInForce::From::measured},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.base);
+        const ScopedComDevice device(row.com, adapter);
+        const std::string variable = "SERBUS_COM" + std::to_string(row.com) + "_STATUS_WAIT";
+        if (row.configured)
+            setenv(variable.c_str(), row.configured, 1);
         auto* lines = dynamic_cast<serbus::sim::AdapterLines*>(&serbus::holdPort(row.base).lines);
         ASSERT_NE(lines, nullptr);
         INIT(row.base);
         EXPECT_EQ(lines->statusDelay().kind, comports::StatusDelay::Kind::cached);
-        EXPECT_GE(lines->statusDelay().waitNs, 4'000'000);
-        EXPECT_EQ(lines->statusWaitNs(), row.waitNs.value_or(lines->statusDelay().waitNs));
+        EXPECT_EQ(lines->statusWatch()->wait().from, row.from);
+        EXPECT_GE(lines->statusWaitNs(), 4'000'000);
+        if (row.from == comports::StatusWaitInForce::From::configured) {
+            EXPECT_EQ(lines->statusWaitNs(), 30'000'000);
+        }
+        unsetenv(variable.c_str());
     }
-    unsetenv("SERBUS_COM1_STATUS_WAIT");
-    unsetenv("SERBUS_COM3_STATUS_WAIT");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@ public:
     int modemBits = 0;
     int openError = 0;    // what open answers, 0 to succeed
     int ioctlError = 0;   // what every modem ioctl answers, 0 to succeed
+    int failOnce = 0;     // what the next modem ioctl answers, once
     std::set<int> openDescriptors;
 
     // The interface: DTR asserted pulls the data line low, and DCD reports
@@ -96,6 +98,8 @@ public:
             return -error;
         if (ioctlError)
             return -ioctlError;
+        if (const int error = std::exchange(failOnce, 0))
+            return -error;
         now += 1000;
         if (request == TIOCMBIS)
             modemBits |= bits;
@@ -113,6 +117,8 @@ public:
         pauses.push_back(ns);
         now += ns;
     }
+    comports::PortKnowledge knowledge(const std::string&) override { return known; }
+    comports::PortKnowledge known;  // what sysfs would tell of the driver
 
 private:
     bool carrier() const
@@ -154,7 +160,7 @@ std::vector<std::string> measurement(bool clockWasLow, int readsPerToggle = 1)
     std::vector<std::string> calls(5, "TIOCMGET");
     if (!clockWasLow)
         calls.push_back("TIOCMBIS RTS");
-    for (int toggle = 0; toggle < 8; ++toggle) {
+    for (int toggle = 0; toggle < comports::liveToggles; ++toggle) {
         calls.push_back(toggle % 2 == 0 ? "TIOCMBIS DTR" : "TIOCMBIC DTR");
         calls.insert(calls.end(), static_cast<std::size_t>(readsPerToggle), "TIOCMGET");
     }
@@ -279,11 +285,13 @@ TEST_F(TtyBackend, AVanishedDeviceIsClosedAtOnceAndReadsAsAnEmptyBus)
     lines.beginOperation();
     device.calls.clear();
     lines.setControl(ModemControl::rts, true);
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"TIOCMBIS RTS", "close"}));
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"TIOCMBIS RTS", "TIOCMGET", "close"}))
+        << "a second status read confirms that the device is gone";
     EXPECT_TRUE(device.openDescriptors.empty());
+    EXPECT_EQ(lines.failure(), ENODEV);
     EXPECT_EQ(lines.readStatus(), 0x00);
     lines.setControl(ModemControl::dtr, false);
-    EXPECT_EQ(device.calls.size(), 2u) << "nothing more in the same operation";
+    EXPECT_EQ(device.calls.size(), 3u) << "nothing more in the same operation";
 }
 
 TEST_F(TtyBackend, ARepluggedDeviceWorksAgainFromTheNextOperation)
@@ -363,37 +371,81 @@ TEST_F(TtyBackend, ADeviceWithoutModemLinesKeepsItsDescriptorAndReadsAsNothing)
     EXPECT_EQ(device.openDescriptors.size(), 1u);
 }
 
-// A status that shows the data line 3 ms late, measured or configured: the
-// first read after each change waits until it can show it, and only that one.
+// A status that shows the data line 3 ms late, measured or configured: a
+// read after each change waits until it can show it, and one after no
+// change waits nothing.  A configured wait is a floor: the longer stands.
 TEST(TtyBackendStatusWait, AReadAfterALineChangeWaitsUntilTheStatusCanShowIt)
 {
+    using From = comports::StatusWaitInForce::From;
     const struct {
         const char* name;
-        std::optional<std::int64_t> fixedWaitNs;
-        std::optional<std::int64_t> pause;  // of the first read after a change
+        std::optional<std::int64_t> configuredNs;
+        From from;
     } table[] = {
-        {"measured", std::nullopt, std::nullopt},
-        {"configured", 10'000'000, 10'000'000},
+        {"measured", std::nullopt, From::measured},
+        {"configured, longer", 10'000'000, From::configured},
+        {"configured, shorter", 1'000'000, From::measured},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         FakeSerialDevice device;
         device.statusDelayNs = 3'000'000;
-        TtyLines lines{"/dev/ttyUSB0", device, row.fixedWaitNs};
+        TtyLines lines{"/dev/ttyUSB0", device, row.configuredNs};
         lines.beginOperation();
+        lines.readStatus();
+        EXPECT_EQ(lines.statusWatch()->wait().from, row.from);
         for (const bool pulled : {true, false, true, false}) {
             lines.setControl(ModemControl::dtr, pulled);
-            device.pauses.clear();
+            const std::int64_t changed = device.now;
             EXPECT_EQ(lines.readStatus(), pulled ? 0x80 : 0x00);
-            ASSERT_EQ(device.pauses.size(), 1u);
-            EXPECT_GE(device.pauses[0], 3'000'000 - 1000);
-            if (row.pause) {
-                EXPECT_EQ(device.pauses[0], *row.pause);
-            }
+            EXPECT_GE(device.now - changed, std::max<std::int64_t>(3'000'000, row.configuredNs.value_or(0)));
             device.pauses.clear();
             EXPECT_EQ(lines.readStatus(), pulled ? 0x80 : 0x00);
             EXPECT_TRUE(device.pauses.empty()) << "no change, no wait";
         }
+    }
+}
+
+// A driver that answers the status from its cache is never judged live,
+// even where each read happened to show the change at once, and its wait
+// is at least its adapter's report interval.
+TEST(TtyBackendStatusWait, ADriverKnownToCacheIsNeverLiveAndWaitsItsReportInterval)
+{
+    FakeSerialDevice device;
+    device.known = {.cachesStatus = true, .reportIntervalNs = 2'000'000};
+    TtyLines lines{"/dev/ttyUSB0", device};
+    lines.readStatus();
+    EXPECT_EQ(lines.statusWatch()->delay().kind, comports::StatusDelay::Kind::cached);
+    EXPECT_EQ(lines.statusWatch()->wait().ns, 2'000'000);
+    EXPECT_EQ(lines.statusWatch()->wait().from, comports::StatusWaitInForce::From::reportInterval);
+}
+
+// A request the adapter does not answer ends the operation there: no
+// further call, the failure told, the port left open for the next
+// operation.  EIO that a second status read does not confirm passes too.
+TEST(TtyBackendFailure, AFailedRequestEndsTheOperationAndLeavesThePortOpen)
+{
+    for (const int error : {ETIMEDOUT, EPROTO, EIO}) {
+        SCOPED_TRACE(error);
+        FakeSerialDevice device;
+        TtyLines lines{"/dev/ttyUSB0", device};
+        lines.beginOperation();
+        lines.readStatus();
+        device.calls.clear();
+        device.failOnce = error;
+        lines.setControl(ModemControl::rts, true);
+        EXPECT_EQ(lines.failure(), error);
+        lines.setControl(ModemControl::dtr, true);
+        lines.readStatus();
+        const std::vector<std::string> failed{"TIOCMBIS RTS"};
+        const std::vector<std::string> confirmed{"TIOCMBIS RTS", "TIOCMGET"};
+        EXPECT_EQ(device.calls, error == EIO ? confirmed : failed) << "no access after the failure";
+        lines.beginOperation();
+        EXPECT_EQ(lines.failure(), 0);
+        device.calls.clear();
+        lines.setControl(ModemControl::dtr, true);
+        EXPECT_EQ(device.calls, std::vector<std::string>{"TIOCMBIS DTR"}) << "the same descriptor, still open";
+        EXPECT_EQ(device.openDescriptors.size(), 1u);
     }
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // The three things the bus needs from a port: change one modem-control bit,
-// read the modem-status byte, wait; and a mark at the start of each exported
-// operation.  Everything above this knows nothing of how the port is reached.
+// read the modem-status byte, wait; a mark at the start of each exported
+// operation, and the failure of an access in it.  Everything above this
+// knows nothing of how the port is reached.
 
 #include <cstdint>
+
+namespace comports {
+class StatusWatch;
+}
 
 namespace serbus {
 
@@ -31,6 +36,16 @@ public:
     // backend whose device is gone tries to open it again at most once per
     // operation.
     virtual void beginOperation() {}
+    // The errno of the operation's first access that failed (a request the
+    // port did not answer, a device gone, a status too late to trust), 0
+    // while every access went through.  From then on the port moves no line
+    // and reads and waits return at once, so no further bit is clocked.
+    virtual int failure() const { return 0; }
+    // Lets the port move its lines again, for the stop that ends the
+    // transfer after a failure.
+    virtual void clearFailure() {}
+    // The port's status wait, where it has one (a tty, a simulated adapter).
+    virtual const comports::StatusWatch* statusWatch() const { return nullptr; }
 };
 
 }  // namespace serbus

@@ -9,6 +9,7 @@
 
 #include "line_settings.h"
 #include "platform/spin_wait.h"
+#include "tty_driver.h"
 
 namespace serbus {
 
@@ -32,9 +33,9 @@ private:
 // Trivially destructible, so it outlives every port closed at exit.
 constinit SystemTtyCalls systemCalls;
 
-int tiocmBit(ModemControl bit)
+int tiocmBit(comports::ModemLine line)
 {
-    return bit == ModemControl::dtr ? TIOCM_DTR : TIOCM_RTS;
+    return line == comports::ModemLine::dtr ? TIOCM_DTR : TIOCM_RTS;
 }
 
 // TIOCMGET's bits in the places of the 8250's modem-status register; the
@@ -53,21 +54,27 @@ std::uint8_t modemStatus(int tiocm)
     return status;
 }
 
-// What an unplugged adapter, or a ttyS node with no UART behind it, answers.
-bool deviceGone(int error)
+// What an unplugged adapter, or a ttyS node with no UART behind it, answers;
+// a USB adapter also answers a single lost request with EIO.
+bool mayBeGone(int error)
 {
     return error == EIO || error == ENXIO || error == ENODEV;
 }
 
 }  // namespace
 
+comports::PortKnowledge TtySyscalls::knowledge(const std::string& path)
+{
+    return comports::portKnowledge(comports::ttyDriver(path));
+}
+
 TtySyscalls& systemTtyCalls()
 {
     return systemCalls;
 }
 
-TtyLines::TtyLines(std::string path, TtySyscalls& calls, std::optional<std::int64_t> fixedStatusWaitNs)
-    : path_(std::move(path)), calls_(calls), fixedStatusWaitNs_(fixedStatusWaitNs)
+TtyLines::TtyLines(std::string path, TtySyscalls& calls, std::optional<std::int64_t> configuredWaitNs)
+    : WatchedLines(configuredWaitNs), path_(std::move(path)), calls_(calls)
 {
 }
 
@@ -77,41 +84,29 @@ TtyLines::~TtyLines()
         calls_.close(fd_);
 }
 
-void TtyLines::setControl(ModemControl bit, bool set)
-{
-    int bits = tiocmBit(bit);
-    if (reachable() && modemIoctl(set ? TIOCMBIS : TIOCMBIC, bits))
-        timing_.lineChanged(*this);
-}
-
-std::uint8_t TtyLines::readStatus()
-{
-    if (!reachable())
-        return 0x00;
-    timing_.beforeStatusRead(*this);
-    int bits = 0;
-    return modemIoctl(TIOCMGET, bits) ? modemStatus(bits) : 0x00;
-}
-
-void TtyLines::wait(std::uint32_t counts)
-{
-    spinWait(counts);
-}
-
 void TtyLines::beginOperation()
 {
     mayOpen_ = true;
-    if (fd_ >= 0 && timing_.measureAgainDue(*this))
-        timing_.measure(*this, fixedStatusWaitNs_);
+    beginAccesses(fd_ >= 0);
 }
 
-bool TtyLines::reachable()
+bool TtyLines::open()
 {
     if (fd_ < 0 && mayOpen_) {
         mayOpen_ = false;
         openDevice();
     }
-    return fd_ >= 0 && timing_.reachable();
+    return fd_ >= 0;
+}
+
+std::uint8_t TtyLines::lastStatus() const
+{
+    return modemStatus(lastTiocm_);
+}
+
+void TtyLines::busWait(std::uint32_t counts)
+{
+    spinWait(counts);
 }
 
 void TtyLines::openDevice()
@@ -131,32 +126,50 @@ void TtyLines::openDevice()
         return;
     }
     fd_ = fd;
-    timing_.measure(*this, fixedStatusWaitNs_);
+    measure();
 }
 
-bool TtyLines::modemIoctl(unsigned long request, int& bits)
+// 0, or the call's errno; ENODEV for a device that is gone, which is then
+// closed at once (a held descriptor keeps the device's name taken).
+int TtyLines::modemIoctl(unsigned long request, int& bits)
 {
+    if (fd_ < 0)
+        return ENODEV;
     const int result = calls_.ioctl(fd_, request, bits);
-    if (result < 0 && deviceGone(-result)) {
-        calls_.close(fd_);
-        fd_ = -1;
-        mayOpen_ = false;
-    }
-    return result >= 0;
+    if (result >= 0)
+        return 0;
+    const int error = -result;
+    if (!mayBeGone(error) || !gone())
+        return error;
+    calls_.close(fd_);
+    fd_ = -1;
+    mayOpen_ = false;
+    return ENODEV;
 }
 
-std::optional<comports::RawLines::Levels> TtyLines::read()
+// After an error that a gone device gives: a second status read tells a
+// device that is gone from a request that was lost.
+bool TtyLines::gone()
 {
     int bits = 0;
-    if (fd_ < 0 || !modemIoctl(TIOCMGET, bits))
-        return std::nullopt;
-    return Levels{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0, (bits & TIOCM_CAR) != 0};
+    const int result = calls_.ioctl(fd_, TIOCMGET, bits);
+    return result < 0 && mayBeGone(-result);
 }
 
-bool TtyLines::set(comports::ModemLine line, bool asserted)
+int TtyLines::read(Levels& levels)
 {
-    int bits = line == comports::ModemLine::dtr ? TIOCM_DTR : TIOCM_RTS;
-    return fd_ >= 0 && modemIoctl(asserted ? TIOCMBIS : TIOCMBIC, bits);
+    int bits = 0;
+    if (const int error = modemIoctl(TIOCMGET, bits))
+        return error;
+    lastTiocm_ = bits;
+    levels = Levels{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0, (bits & TIOCM_CAR) != 0};
+    return 0;
+}
+
+int TtyLines::set(comports::ModemLine line, bool asserted)
+{
+    int bits = tiocmBit(line);
+    return modemIoctl(asserted ? TIOCMBIS : TIOCMBIC, bits);
 }
 
 }  // namespace serbus

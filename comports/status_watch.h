@@ -1,0 +1,96 @@
+#pragma once
+// A port's status wait from its opening on, and the bus's accesses made
+// through it: each status read that follows a line change first waits until
+// the status can show the change.
+//
+// The wait is the measured one (status_delay.h) with a margin, and never
+// shorter than the adapter's report interval (sysfs) or a wait the
+// configuration gives, which is a floor.  On a cached port, whose reads cost
+// microseconds, the watch keeps timing the status while the port is used:
+// it reads the status after each line change and during each wait, and
+// every report it sees arrive is a sample of the delay; one that comes
+// later than the margin allows raises the wait.  A read taken while DTR
+// holds the data line low must show it low: until it does the read is
+// repeated, and a report that never comes within the longest wait fails it.
+
+#include <cstdint>
+#include <optional>
+
+#include "status_delay.h"
+
+namespace comports {
+
+// The wait is this many times the longest delay measured or seen.
+inline constexpr std::int64_t waitMarginPercent = 150;
+
+// The wait of a port whose opening found the data line held low, until a
+// measurement concludes: longer than any adapter's refresh (1 to 16 ms) and
+// latency, so that recover reads the line right on any adapter.
+inline constexpr std::int64_t unmeasuredWaitNs = 25'000'000;
+
+// Tries of an inconclusive measurement lie at least this far apart.
+inline constexpr std::int64_t measureAgainAfterNs = 3'000'000'000;
+
+// What a port's wait is, and where its length comes from.
+struct StatusWaitInForce {
+    enum class From { none, measured, configured, reportInterval, unmeasured, seen };
+    std::int64_t ns = 0;
+    From from = From::none;
+};
+
+class StatusWatch {
+public:
+    // At the port's opening, and again when measureAgainDue; configuredNs
+    // is a floor the configuration gives.
+    void measure(RawLines& lines, const PortKnowledge& known, std::optional<std::int64_t> configuredNs);
+    const StatusDelay& delay() const { return delay_; }
+    const StatusWaitInForce& wait() const { return wait_; }
+    // False where the bus cannot be driven: the status never followed
+    // reading high, or only too late, and no wait is configured; or the
+    // measurement failed.  The port is then an empty bus.
+    bool reachable() const;
+    // The last measurement did not conclude (the interface may be powered
+    // later, a request may have failed) and the last try was a while ago.
+    bool measureAgainDue(RawLines& lines) const;
+
+    // The bus's own accesses: 0, the errno of the call that failed, or
+    // EAGAIN for a read that DTR holds low and that did not show it within
+    // the longest wait.
+    int change(RawLines& lines, ModemLine line, bool asserted);
+    int read(RawLines& lines, RawLines::Levels& levels);
+
+    // Measurements made; times the wait was raised by a report seen late,
+    // and the latest such report's delay.
+    int measurements() const { return measurements_; }
+    int raises() const { return raises_; }
+    std::int64_t latestLateNs() const { return latestLateNs_; }
+
+private:
+    bool watching() const;
+    void seen(const RawLines::Levels& levels, std::int64_t atNs);
+    void seenInWait(const RawLines::Levels& levels, std::int64_t atNs);
+    void sample(std::int64_t delayNs);
+    int readHeldLow(RawLines& lines, RawLines::Levels& levels);
+
+    StatusDelay delay_;
+    StatusWaitInForce wait_;
+    std::optional<std::int64_t> configuredNs_;
+    std::int64_t measuredAtNs_ = 0;
+    bool concluded_ = false;  // a measurement has found the delay
+
+    // The start of the last line change, of the change a status read waits
+    // on, and the end of the last.
+    std::int64_t lastStartNs_ = 0;
+    std::int64_t causeStartNs_ = 0;
+    std::int64_t changedAtNs_ = 0;
+    bool dtr_ = false;  // asserted by a change of the bus's own
+    std::int64_t dtrChangedNs_ = 0;
+    std::optional<bool> dcdSeen_;        // the status at the latest read
+    std::int64_t seenAtNs_ = 0;          // and when that read ended
+    std::optional<std::int64_t> pullLowNs_;  // DTR asserted while DCD read clear: since when
+    int measurements_ = 0;
+    int raises_ = 0;
+    std::int64_t latestLateNs_ = 0;
+};
+
+}  // namespace comports

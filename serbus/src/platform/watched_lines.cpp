@@ -1,0 +1,48 @@
+#include "platform/watched_lines.h"
+
+namespace serbus {
+
+namespace {
+
+comports::ModemLine modemLine(ModemControl bit)
+{
+    return bit == ModemControl::dtr ? comports::ModemLine::dtr : comports::ModemLine::rts;
+}
+
+}  // namespace
+
+void WatchedLines::setControl(ModemControl bit, bool set)
+{
+    if (!failure_ && reachable())
+        failure_ = watch_.change(*this, modemLine(bit), set);
+}
+
+std::uint8_t WatchedLines::readStatus()
+{
+    if (failure_ || !reachable())
+        return 0x00;
+    Levels levels;
+    failure_ = watch_.read(*this, levels);
+    return failure_ ? 0x00 : lastStatus();
+}
+
+void WatchedLines::wait(std::uint32_t counts)
+{
+    if (!failure_)
+        busWait(counts);
+}
+
+void WatchedLines::measure()
+{
+    watch_.measure(*this, knowledge(), configuredWaitNs_);
+    failure_ = watch_.delay().error;
+}
+
+void WatchedLines::beginAccesses(bool isOpen)
+{
+    failure_ = 0;
+    if (isOpen && watch_.measureAgainDue(*this))
+        measure();
+}
+
+}  // namespace serbus
