@@ -1,108 +1,95 @@
 #include "bus_steps.h"
 
 #include "com_ports.h"
+#include "invocation.h"
 #include "printable.h"
 #include "serbus.h"
 #include "sim_adapter.h"
+#include "status_wait.h"
 #include "tty_driver.h"
 
 namespace cli {
 
 namespace {
 
-// The library's port as the measurement reaches it.  The library drives no
-// line between calls, and the simulated site starts with both released.
-class LibraryLines final : public comports::RawLines {
-public:
-    explicit LibraryLines(std::uint16_t base) : base_(base) {}
-
-    // The interface inverts every line: DCD asserted is the data line low.
-    std::optional<Levels> read() override { return Levels{dtr_, rts_, DCD(base_) == 0}; }
-    bool set(comports::ModemLine line, bool asserted) override
-    {
-        const std::uint8_t level = asserted ? 0 : 1;
-        if (line == comports::ModemLine::dtr) {
-            SDA(base_, level);
-            dtr_ = asserted;
-        } else {
-            SCL(base_, level);
-            rts_ = asserted;
-        }
-        return true;
-    }
-    std::int64_t nowNs() override { return comports::monotonicNs(); }
-    void pause(std::int64_t ns) override { comports::pauseNs(ns); }
-
-private:
-    std::uint16_t base_;
-    bool dtr_ = false;
-    bool rts_ = false;
-};
+using Kind = comports::StatusDelay::Kind;
 
 // The simulated adapter's status read as its word gives it.
 comports::StatusReport simulatedReport(const std::string& device)
 {
     const auto model = comports::simAdapterModel(device);
-    return model && (model->refreshNs > 0 || model->neverChanges) ? comports::StatusReport::cached
-                                                                  : comports::StatusReport::live;
+    return model && (model->refreshNs > 0 || model->reportNs > 0 || model->neverChanges)
+               ? comports::StatusReport::cached
+               : comports::StatusReport::live;
+}
+
+// The adapter in words, and whether its status read is one that may never
+// report.
+std::string adapterWords(const Port& port, comports::StatusReport& report)
+{
+    if (comports::isSimDevice(port.device)) {
+        report = simulatedReport(port.device);
+        return "the simulated adapter";
+    }
+    const comports::TtyDriver driver = comports::ttyDriver(port.device);
+    report = comports::statusReportOf(driver);
+    return driver.driver.empty()
+               ? "its driver is not known"
+               : "driver " + driver.driver + ", whose status read is " + comports::statusReportName(report);
+}
+
+std::string milliseconds(std::int64_t ns)
+{
+    return std::to_string((ns + 500'000) / 1'000'000) + " ms";
 }
 
 }  // namespace
 
-std::optional<comports::StatusDelay> measureStatusDelay(const Port& port, const PortClaim& claim)
+std::string notFollowing(const Port& port, const std::optional<comports::PortReport>& report)
 {
-    if (claim.descriptor() >= 0)
-        return comports::measureTtyStatusDelay(claim.descriptor());
-    if (port.device == comports::simDevice)
-        return std::nullopt;
-    LibraryLines lines(port.base);
-    comports::StatusDelay status = comports::measureStatusDelay(lines);
-    if (status.kind == comports::StatusDelay::Kind::cached)
-        status.waitNs = status.longestNs;
-    return status;
-}
-
-std::string notFollowing(const Port& port, const std::optional<comports::StatusDelay>& status)
-{
-    if (!status || status->kind != comports::StatusDelay::Kind::neverFollows)
+    if (!report || report->reachable)
         return {};
-    if (status->readsLow)
+    const comports::StatusDelay& delay = report->delay;
+    if (delay.kind == Kind::neverFollows && delay.readsLow)
         return "a chip holds the data line low (try serbus recover), or DCD is miswired";
-    const std::string noInterface = "the data line does not follow: no interface on this port, the interface has no "
-                                    "power (it takes +5 V from the unit), or DTR/DCD are not wired";
-    std::string adapter;
-    comports::StatusReport report = comports::StatusReport::unknown;
-    if (comports::isSimDevice(port.device)) {
-        report = simulatedReport(port.device);
-        adapter = "the simulated adapter";
-    } else {
-        const comports::TtyDriver driver = comports::ttyDriver(port.device);
-        report = comports::statusReportOf(driver);
-        adapter = driver.driver.empty() ? "its driver is not known"
-                                        : "driver " + driver.driver + ", whose status read is "
-                                              + comports::statusReportName(report);
-    }
-    if (report == comports::StatusReport::live)
+    comports::StatusReport status = comports::StatusReport::unknown;
+    const std::string adapter = adapterWords(port, status);
+    if (delay.kind == Kind::tooSlow)
+        return "the status follows the data line only after " + milliseconds(delay.followedAfterNs)
+               + ", longer than the longest wait (" + milliseconds(comports::longestStatusWaitNs)
+               + "): an adapter this slow cannot carry the bus (" + adapter + ")";
+    const std::string noInterface = "the data line does not follow within "
+                                    + milliseconds(comports::neverFollowsAfterNs)
+                                    + ": no interface on this port, the interface has no power (it takes +5 V "
+                                      "from the unit), or DTR/DCD are not wired";
+    if (status == comports::StatusReport::live)
         return noInterface;
     return noInterface + "; or the adapter never reports its status (" + adapter + ")";
 }
 
-bool busReady(const Port& port, std::uint16_t delay, bool dataLineMustBeHigh, bool mayNotFollow,
-              const std::optional<comports::StatusDelay>& status, const Console& console)
+int busReady(const Port& port, std::uint16_t delay, bool dataLineMustBeHigh, bool mayNotFollow,
+             LibraryReport& reports, const Console& console)
 {
-    const std::string reason = notFollowing(port, status);
-    if (!mayNotFollow && !reason.empty() && !status->readsLow) {
+    bool readsHigh = true;
+    if (const int error = lineFailure([&] {
+            HITROST(delay);
+            INIT(port.base);
+            WAIT(delay);
+            if (dataLineMustBeHigh)
+                readsHigh = DCD(port.base) == 1;
+        }))
+        return portFailed(port, error, console.err);
+    const std::optional<comports::PortReport> report = reports.latest(port.com);
+    const std::string reason = notFollowing(port, report);
+    if (!mayNotFollow && !reason.empty() && !report->delay.readsLow) {
         console.err << "serbus: " << comports::printable(port.device) << ": " << reason << "\n";
-        return false;
+        return exit_code::busSaidNo;
     }
-    HITROST(delay);
-    INIT(port.base);
-    WAIT(delay);
-    if (dataLineMustBeHigh && !DCD(port.base)) {
+    if (dataLineMustBeHigh && !readsHigh) {
         console.err << "serbus: the data line is held low (try serbus recover)\n";
-        return false;
+        return exit_code::busSaidNo;
     }
-    return true;
+    return exit_code::done;
 }
 
 void waitMilliseconds(int milliseconds)

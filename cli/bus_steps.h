@@ -2,34 +2,45 @@
 // What every bus command does first, and the waits the commands use, over
 // the library's exports only.
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "console.h"
+#include "library_report.h"
 #include "port.h"
-#include "status_delay.h"
+#include "port_report.h"
 
 namespace cli {
 
-// How late the port's status read shows a line change: measured on the
-// tool's own descriptor, as the library measures its own at its opening;
-// behind a simulated adapter, which the tool reaches only through the
-// library, through SDA, SCL and DCD, the library's own wait then being the
-// delay.  Nothing for the simulated site's ideal port, which is not measured.
-std::optional<comports::StatusDelay> measureStatusDelay(const Port& port, const PortClaim& claim);
+// Runs bus calls and returns the errno of a failed one, 0 when every call
+// went through.  The library tells a failed line access in errno beside
+// its result, having ended the transfer with its stop, and leaves errno as
+// it found it otherwise; later calls of the cut transfer fail alike and
+// send nothing.
+template <typename Calls>
+int lineFailure(Calls calls)
+{
+    errno = 0;
+    calls();
+    return errno;
+}
 
-// Why the data line does not follow DTR, in the operator's words (naming
-// the adapter's driver where sysfs knows it); empty when it follows.
-std::string notFollowing(const Port& port, const std::optional<comports::StatusDelay>& status);
+// Why the port cannot carry the bus, in the operator's words (naming the
+// adapter's driver where sysfs knows it); empty when it can.  report is
+// what the library measured at the port's opening (nothing on the
+// simulated site's ideal port).
+std::string notFollowing(const Port& port, const std::optional<comports::PortReport>& report);
 
-// HITROST(delay), INIT, a wait; then, unless the command exists to look at a
-// held data line, the line must read high: if a chip holds it low every
-// probe would read as acknowledged.  Unless it is check, which says it
-// itself, a command is refused on a data line that never follows.  False
-// (with the reason on err) when the bus is not ready.
-bool busReady(const Port& port, std::uint16_t delay, bool dataLineMustBeHigh, bool mayNotFollow,
-              const std::optional<comports::StatusDelay>& status, const Console& console);
+// HITROST(delay), INIT, a wait: the library opens and measures the port at
+// the first of them, and reports it.  Then, unless the command exists to
+// look at a held data line, the line must read high: if a chip holds it
+// low every probe would read as acknowledged.  Unless it is check, which
+// says it itself, a command is refused on a port whose status does not
+// follow.  Exit code 0 when the bus is ready; otherwise the reason is on err.
+int busReady(const Port& port, std::uint16_t delay, bool dataLineMustBeHigh, bool mayNotFollow,
+             LibraryReport& reports, const Console& console);
 
 // Waits made of WAIT calls, each at most 655.35 us.
 void waitMilliseconds(int milliseconds);

@@ -1,10 +1,12 @@
 // The interface's self-test: the data line must follow DTR, as DCD reads it
 // back.  The clock has no read-back and the card-present input is not wired,
-// so neither can be tested.  Then the port's own speed, from the
-// measurement: one line change, one status read, how late the status shows
-// a change, and what that makes of the bus.
+// so neither can be tested.  Then the port's own speed, from the library's
+// measurement at its opening: one line change, one status read, how late
+// the status shows a change, the wait the bus makes of it and why, and what
+// that makes of the bus.
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bus_steps.h"
@@ -60,25 +62,50 @@ std::string milliseconds(double ns)
 
 std::string statusDelay(const StatusDelay& status)
 {
+    const std::string toggles = std::to_string(status.toggles) + " toggles";
     switch (status.kind) {
-    case StatusDelay::Kind::live: return "live: a status read shows a line change at once";
+    case StatusDelay::Kind::live: return "live: the first read after each of " + toggles + " showed it";
     case StatusDelay::Kind::cached:
-        return "cached, about " + milliseconds(static_cast<double>(status.longestNs))
-               + ": each status read after a line change waits " + milliseconds(static_cast<double>(status.waitNs));
+        return "cached: the status showed each of " + toggles + " within "
+               + milliseconds(static_cast<double>(status.longestNs));
+    case StatusDelay::Kind::tooSlow:
+        return "too slow: the status showed a toggle only after "
+               + milliseconds(static_cast<double>(status.followedAfterNs));
     case StatusDelay::Kind::neverFollows:
         return std::string("never follows: DCD reads the data line ") + (status.readsLow ? "low" : "high")
                + " all through";
-    case StatusDelay::Kind::noAnswer: return "not measured: the port answers no modem-line call";
+    case StatusDelay::Kind::noAnswer:
+        return std::string("not measured: a request failed (") + std::strerror(status.error) + ")";
+    }
+    return {};
+}
+
+// The wait the bus makes before each status read after a line change, and
+// where its length comes from.
+std::string statusWait(const comports::PortReport& report)
+{
+    using From = comports::StatusWaitInForce::From;
+    const std::string wait = milliseconds(static_cast<double>(report.wait.ns)) + " after each line change";
+    switch (report.wait.from) {
+    case From::none: return "none: the bus is not driven on this port";
+    case From::measured:
+        return report.wait.ns == 0 ? "none: the status is read at once" : wait + ": the longest delay and half again";
+    case From::configured: return wait + ": the configured wait, longer than the measured one";
+    case From::reportInterval: return wait + ": the adapter's report interval, longer than the measured wait";
+    case From::unmeasured: return wait + ", until the port is measured with the data line let go";
+    case From::seen:
+        return wait + ": raised by a report seen " + milliseconds(static_cast<double>(report.latestLateNs))
+               + " after its line change";
     }
     return {};
 }
 
 // A byte written: 28 line changes, 26 bus waits, and the acknowledge's
 // status read with its wait; a probe of the scan adds START and STOP.
-std::string onTheBus(const StatusDelay& status, std::uint16_t delay)
+std::string onTheBus(const comports::PortReport& report, std::uint16_t delay)
 {
-    const double change = static_cast<double>(status.lineChangeNs);
-    const double read = static_cast<double>(status.statusReadNs + status.waitNs);
+    const double change = static_cast<double>(report.delay.lineChangeNs);
+    const double read = static_cast<double>(report.delay.statusReadNs + report.wait.ns);
     const double busWait = (delay == 0 ? 65536.0 : delay) * 10.0;
     const double byte = 28 * change + read + 26 * busWait;
     const double probe = byte + 4 * change + 4 * busWait;
@@ -87,40 +114,47 @@ std::string onTheBus(const StatusDelay& status, std::uint16_t delay)
     return "about " + milliseconds(byte) + " a byte, about " + scan + " for detect's scan";
 }
 
-// The port's timing lines: nothing measured on the ideal port.
-void printTiming(const std::optional<StatusDelay>& measured, std::uint16_t delay, const Console& console)
+// The port's timing lines, as the library measured the port and waits on
+// it: nothing measured on the ideal port.
+void printTiming(const std::optional<comports::PortReport>& report, std::uint16_t delay, const Console& console)
 {
-    if (!measured) {
+    if (!report) {
         console.out << caption("status delay:") << "none: the simulated site's ideal port, not measured\n";
         return;
     }
-    const StatusDelay& status = *measured;
+    const StatusDelay& status = report->delay;
     console.out << caption("one line change (median):") << milliseconds(double(status.lineChangeNs)) << "\n"
                 << caption("one status read (median):") << milliseconds(double(status.statusReadNs)) << "\n"
-                << caption("status delay:") << statusDelay(status) << "\n";
-    if (status.kind == StatusDelay::Kind::live || status.kind == StatusDelay::Kind::cached)
-        console.out << caption("on the bus, at --delay " + std::to_string(delay) + ":") << onTheBus(status, delay)
+                << caption("status delay:") << statusDelay(status) << "\n"
+                << caption("status wait:") << statusWait(*report) << "\n";
+    if (report->reachable)
+        console.out << caption("on the bus, at --delay " + std::to_string(delay) + ":") << onTheBus(*report, delay)
                     << "\n";
 }
 
 }  // namespace
 
-int runCheck(const Port& port, const Invocation& invocation, const std::optional<StatusDelay>& status,
+int runCheck(const Port& port, const Invocation& invocation, const std::optional<comports::PortReport>& report,
              const Console& console)
 {
     std::array<bool, 3> passed{};
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        steps[i].action(port.base);
-        passed[i] = bool(DCD(port.base)) == steps[i].readsHigh;
+        bool readsHigh = false;
+        if (const int error = lineFailure([&] {
+                steps[i].action(port.base);
+                readsHigh = DCD(port.base) == 1;
+            }))
+            return portFailed(port, error, console.err);
+        passed[i] = readsHigh == steps[i].readsHigh;
         console.out << steps[i].what << (passed[i] ? "ok" : "FAIL") << "\n";
     }
     console.out << "clock line (RTS):                        not read back on this interface, not tested\n"
                 << "card present (DSR):                      not wired on this interface, not counted\n";
-    printTiming(status, invocation.delay, console);
+    printTiming(report, invocation.delay, console);
     if (port.statusWaitNs)
         console.out << caption("configured status wait:") << milliseconds(double(*port.statusWaitNs))
-                    << ", in place of the measured one\n";
-    const std::string notFollowed = notFollowing(port, status);
+                    << ", the least the bus waits\n";
+    const std::string notFollowed = notFollowing(port, report);
     const char* fault = notFollowed.empty() ? verdict(passed) : notFollowed.c_str();
     if (fault) {
         console.err << "serbus: " << comports::printable(port.device) << ": " << fault << "\n";

@@ -8,14 +8,15 @@
 #include "console.h"
 #include "invocation.h"
 #include "port.h"
+#include "port_report.h"
 #include "serial_adapters.h"
-#include "status_delay.h"
 
 namespace cli {
 
 int runPorts(const Console& console, const comports::AdapterPlaces& adapters = {});
-// status: what the port's measurement found (nothing on the ideal port).
-int runCheck(const Port& port, const Invocation& invocation, const std::optional<comports::StatusDelay>& status,
+// report: what the library measured at the port's opening (nothing on the
+// simulated site's ideal port).
+int runCheck(const Port& port, const Invocation& invocation, const std::optional<comports::PortReport>& report,
              const Console& console);
 int runDetect(const Port& port, const Invocation& invocation, const Console& console);
 int runTransfer(const Port& port, const Invocation& invocation, const Console& console);

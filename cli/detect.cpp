@@ -25,10 +25,10 @@ bool probedByRead(Probe probe, int address)
 // A quick write is the write address alone; a read probe the read address
 // and one byte read without acknowledge, so that a chip that answered lets
 // go of the data line before the stop.
-bool answers(const Port& port, const Invocation& invocation, int address, bool read)
+Sent probe(const Port& port, const Invocation& invocation, int address, bool read)
 {
-    const Message probe{read, static_cast<std::uint8_t>(address), read ? 1 : 0, {}};
-    return !sendTransaction(port.base, invocation.delay, {probe}).failure;
+    const Message message{read, static_cast<std::uint8_t>(address), read ? 1 : 0, {}};
+    return sendTransaction(port.base, invocation.delay, {message});
 }
 
 // Shown at once, into a pipe too, so that a slow port shows its progress.
@@ -50,13 +50,13 @@ int interrupted(const Console& console)
 int detectBytes(const Port& port, const Invocation& invocation, const Console& console)
 {
     for (int addressByte = 0; addressByte <= lastAddressByte; ++addressByte) {
-        if (answers(port, invocation, addressByte >> 1, addressByte & 1)
-            && !shown(console, std::to_string(addressByte) + "\n"))
+        const Sent sent = probe(port, invocation, addressByte >> 1, addressByte & 1);
+        if (sent.lineError)
+            return portFailed(port, sent.lineError, console.err);
+        if (!sent.failure && !shown(console, std::to_string(addressByte) + "\n"))
             return reportOutputLost(console);
         if (interruption())
             return interrupted(console);
-        if ((addressByte % 16 == 15 || addressByte == lastAddressByte) && deviceGone(port))
-            return portLost(port, console.err);
     }
     return exit_code::done;
 }
@@ -82,8 +82,10 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
                 line += "   ";
                 continue;
             }
-            probed = true;
-            if (answers(port, invocation, address, probedByRead(invocation.probe, address))) {
+            const Sent sent = probe(port, invocation, address, probedByRead(invocation.probe, address));
+            if (sent.lineError)
+                return portFailed(port, sent.lineError, console.err);
+            if (!sent.failure) {
                 std::snprintf(cell, sizeof cell, "%02x ", address);
                 line += cell;
             } else {
@@ -92,8 +94,6 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
             if (interruption())
                 return interrupted(console);
         }
-        if (probed && deviceGone(port))
-            return portLost(port, console.err);
         if (!shown(console, line + "\n"))
             return reportOutputLost(console);
     }

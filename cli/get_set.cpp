@@ -42,8 +42,8 @@ std::optional<int> transact(const Port& port, const Invocation& invocation, cons
                         const Console& console, Sent& sent)
 {
     sent = sendTransaction(port.base, invocation.delay, messages, invocation.verbose ? &console.err : nullptr);
-    if (deviceGone(port))
-        return portLost(port, console.err);
+    if (sent.lineError)
+        return portFailed(port, sent.lineError, console.err);
     if (const auto& failure = sent.failure) {
         const bool registerByte = invocation.access.reg && failure->byte == 1;
         console.err << "serbus: no acknowledge from " << hexByte(failure->address) << " ("

@@ -21,6 +21,7 @@
 #include "line_settings.h"
 #include "printable.h"
 #include "sim_adapter.h"
+#include "status_delay.h"
 
 namespace cli {
 
@@ -84,34 +85,31 @@ int refuse(std::ostream& err, const std::string& device, const std::string& why)
     return exit_code::portUnavailable;
 }
 
-int tiocmget(int descriptor)
+bool hasModemLines(int descriptor)
 {
     int lines = 0;
-    if (descriptor < 0)
-        return 0;
-    return ioctl(descriptor, TIOCMGET, &lines) == 0 ? 0 : errno;
+    return ioctl(descriptor, TIOCMGET, &lines) == 0;
 }
 
-StatusRead statusRead = tiocmget;
+std::string whyPortFailed(int error)
+{
+    switch (error) {
+    case ENODEV: return "the device went away during the command (adapter unplugged?)";
+    case EAGAIN:
+        return "the adapter's status did not show the data line that DTR held low within "
+               + std::to_string(comports::longestStatusWaitNs / 1'000'000) + " ms";
+    default:
+        return std::string("the adapter did not answer a request (") + std::strerror(error)
+               + "); the port is still open, so the next command may go through";
+    }
+}
 
 }  // namespace
 
-void replaceStatusReadForTesting(StatusRead read)
+int portFailed(const Port& port, int error, std::ostream& err)
 {
-    statusRead = read ? read : tiocmget;
-}
-
-bool deviceGone(const Port& port)
-{
-    const int error = statusRead(port.ownDescriptor);
-    return error == EIO || error == ENXIO || error == ENODEV;
-}
-
-int portLost(const Port& port, std::ostream& err)
-{
-    err << "serbus: " << port.device
-        << ": the device went away during the command (adapter unplugged?): what the bus seemed to answer means "
-           "nothing\n";
+    err << "serbus: " << comports::printable(port.device) << ": " << whyPortFailed(error)
+        << ": what the bus seemed to answer means nothing\n";
     return exit_code::portUnavailable;
 }
 
@@ -203,7 +201,7 @@ int PortClaim::take(const Port& port, std::ostream& err)
         return refuse(err, port.device, std::string("cannot set the tty: ") + std::strerror(errno));
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return refuse(err, port.device, errno == EWOULDBLOCK ? "in use by another serbus" : std::strerror(errno));
-    if (statusRead(fd_) != 0)
+    if (!hasModemLines(fd_))
         return refuse(err, port.device, "not a serial port with modem lines");
     return exit_code::done;
 }

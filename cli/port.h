@@ -7,7 +7,7 @@
 // own), an exclusive flock on it held to the end of the run, so that a
 // second serbus finds the port taken, and TIOCMGET, which only a serial port
 // with modem lines answers.  The library then opens the same device for the
-// bus.
+// bus, measures it, and tells every failed line access beside its exports.
 
 #include <cstdint>
 #include <optional>
@@ -22,10 +22,7 @@ struct Port {
     std::string device;  // a path, or "sim"
     int com = 1;         // the COM name the library reaches it by
     std::uint16_t base = 0;
-    std::optional<std::int64_t> statusWaitNs;  // fixed by the configuration; measured when not given
-    // The tool's own descriptor on the device once the port is claimed (-1
-    // for sim): through it the tool sees the device go away.
-    int ownDescriptor = -1;
+    std::optional<std::int64_t> statusWaitNs;  // the configuration's floor under the measured wait
 };
 
 // COMn takes its device and its fixed status wait from the mapping; a path
@@ -45,19 +42,11 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 // it locked (a lock that no force can take); otherwise the reason is on err.
 int testPort(const Port& port, bool force, std::ostream& err);
 
-// True when the device went away during the command (an unplugged
-// adapter): the tool's own status read fails with EIO, ENXIO or ENODEV.
-// The library then reads the port as a bus with nothing on it, which must
-// not pass for a healthy empty bus.
-bool deviceGone(const Port& port);
-
-// Says on err that the device went away; exit code 3.
-int portLost(const Port& port, std::ostream& err);
-
-// The tool's own status read (TIOCMGET): 0 or the errno.  Tests put a port
-// that vanishes in its place; nullptr puts TIOCMGET back.
-using StatusRead = int (*)(int descriptor);
-void replaceStatusReadForTesting(StatusRead read);
+// Says on err why the port failed during the command, from the errno the
+// library gave (ENODEV: the device went away; EAGAIN: the status did not
+// follow in time; any other: a request the adapter did not answer), and
+// that whatever the bus seemed to answer means nothing; exit code 3.
+int portFailed(const Port& port, int error, std::ostream& err);
 
 class PortClaim {
 public:

@@ -3,6 +3,7 @@
 // then ends its transfer.  A clock line held low cannot be seen from here:
 // the interface has no read-back of the clock.  A line that reads high
 // already gets no pulse, only the stop.
+#include "bus_steps.h"
 #include "commands.h"
 #include "printable.h"
 #include "serbus.h"
@@ -20,25 +21,29 @@ int runRecover(const Port& port, const Invocation& invocation, const Console& co
 {
     const std::uint16_t base = port.base;
     const std::uint16_t d = invocation.delay;
-    SDA(base, 1);
-    const bool heldLow = !DCD(base);
+    bool heldLow = false;
+    bool released = false;
     int pulses = 0;
-    bool released = !heldLow;
-    while (!released && pulses < mostPulses) {
-        SCL(base, 0);
-        WAIT(d);
-        SCL(base, 1);
-        WAIT(d);
-        ++pulses;
-        released = DCD(base);
-    }
-    SCL(base, 0);
-    WAIT(d);
-    SDA(base, 0);
-    WAIT(d);
-    STOP(base);
-    if (deviceGone(port))
-        return portLost(port, console.err);
+    if (const int error = lineFailure([&] {
+            SDA(base, 1);
+            heldLow = !DCD(base);
+            released = !heldLow;
+            while (!released && pulses < mostPulses && !errno) {
+                SCL(base, 0);
+                WAIT(d);
+                SCL(base, 1);
+                WAIT(d);
+                ++pulses;
+                released = DCD(base);
+            }
+            SCL(base, 0);
+            WAIT(d);
+            SDA(base, 0);
+            WAIT(d);
+            if (!errno)
+                STOP(base);
+        }))
+        return portFailed(port, error, console.err);
     if (!released) {
         console.err << "serbus: " << comports::printable(port.device) << ": the data line stays low after "
                     << mostPulses

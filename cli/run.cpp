@@ -16,11 +16,11 @@ namespace cli {
 
 namespace {
 
-int runCommand(const Port& port, const Invocation& invocation, const std::optional<comports::StatusDelay>& status,
+int runCommand(const Port& port, const Invocation& invocation, const std::optional<comports::PortReport>& report,
                const Console& console)
 {
     switch (invocation.command) {
-    case Command::check: return runCheck(port, invocation, status, console);
+    case Command::check: return runCheck(port, invocation, report, console);
     case Command::detect: return runDetect(port, invocation, console);
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::get: return runGet(port, invocation, console);
@@ -69,14 +69,12 @@ int runOnPort(const Invocation& invocation, const Console& console)
     PortClaim claim;
     if (const int refused = claim.take(port, console.err))
         return refused;
-    port.ownDescriptor = claim.descriptor();
+    LibraryReport reports;
     const bool lookingAtTheDataLine = invocation.command == Command::check || invocation.command == Command::recover;
-    const auto status = measureStatusDelay(port, claim);
-    if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
-                  console))
-        return exit_code::busSaidNo;
-    const int code = runCommand(port, invocation, status, console);
-    return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
+    if (const int notReady = busReady(port, invocation.delay, !lookingAtTheDataLine,
+                                      invocation.command == Command::check, reports, console))
+        return notReady;
+    return runCommand(port, invocation, reports.latest(port.com), console);
 }
 
 int runParsed(int argc, char** argv, const Console& console)

@@ -1,5 +1,7 @@
 #include "transaction.h"
 
+#include <cerrno>
+
 #include "serbus.h"
 #include "wording.h"
 
@@ -14,51 +16,68 @@ public:
     Sent send(const std::vector<Message>& messages, std::ostream* log)
     {
         Sent sent;
+        errno = 0;
         START(base_);
-        for (std::size_t i = 0; i < messages.size(); ++i) {
-            if (i > 0)
-                repeatedStart();
+        for (std::size_t i = 0; i < messages.size() && !lineFailed(sent); ++i) {
+            if (i > 0 && !repeatedStart(sent))
+                return sent;
             const Message& m = messages[i];
             const int number = static_cast<int>(i) + 1;
             if (log)
                 *log << "serbus: message " << number << ": " << describeMessage(m) << "\n" << std::flush;
             if (!write(static_cast<std::uint8_t>(m.address << 1 | (m.read ? 1 : 0))))
-                return end(sent, Failure{m.address, number, 0});
+                return lineFailed(sent) ? sent : end(sent, Failure{m.address, number, 0});
             for (std::size_t b = 0; b < m.bytes.size(); ++b)
                 if (!write(m.bytes[b]))
-                    return end(sent, Failure{m.address, number, static_cast<int>(b) + 1});
-            if (m.read)
-                sent.reads.push_back(read(m.length));
+                    return lineFailed(sent) ? sent : end(sent, Failure{m.address, number, static_cast<int>(b) + 1});
+            if (m.read && !read(m.length, sent))
+                return sent;
         }
-        return end(sent, std::nullopt);
+        return lineFailed(sent) ? sent : end(sent, std::nullopt);
     }
 
 private:
+    // The library gave errno: it has ended the transfer with its stop.
+    static bool lineFailed(Sent& sent)
+    {
+        sent.lineError = errno;
+        return sent.lineError != 0;
+    }
+
     bool write(std::uint8_t byte)
     {
         dataReleased_ = false;
         return PISIBYTE(byte, base_);
     }
 
-    std::vector<std::uint8_t> read(int length)
+    // False when a read failed; the bytes read so far mean nothing then.
+    bool read(int length, Sent& sent)
     {
         std::vector<std::uint8_t> bytes;
-        for (int i = 1; i < length; ++i)
+        for (int i = 1; i < length && !lineFailed(sent); ++i)
             bytes.push_back(BERIBYTE(base_));
-        bytes.push_back(BERIBYTELAST(base_));
+        if (!lineFailed(sent))
+            bytes.push_back(BERIBYTELAST(base_));
         dataReleased_ = true;
-        return bytes;
+        if (lineFailed(sent))
+            return false;
+        sent.reads.push_back(std::move(bytes));
+        return true;
     }
 
     // From the clock low after a byte: data released, clock high, then START
-    // makes the data line fall while the clock is high.
-    void repeatedStart()
+    // makes the data line fall while the clock is high.  START would also
+    // mend a transfer cut by a failure, so it is not given after one.
+    bool repeatedStart(Sent& sent)
     {
         SDA(base_, 1);
         WAIT(delay_);
         SCL(base_, 1);
         WAIT(delay_);
+        if (lineFailed(sent))
+            return false;
         START(base_);
+        return !lineFailed(sent);
     }
 
     // The data line low first if a read left it released, so that STOP
@@ -69,7 +88,10 @@ private:
             SDA(base_, 0);
             WAIT(delay_);
         }
-        STOP(base_);
+        if (!lineFailed(sent)) {
+            STOP(base_);
+            lineFailed(sent);
+        }
         sent.failure = failure;
         return std::move(sent);
     }

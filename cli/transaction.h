@@ -21,6 +21,7 @@ struct Failure {
 
 struct Sent {
     std::optional<Failure> failure;  // the first missing acknowledge ended it
+    int lineError = 0;               // a failed line access ended it (errno; the reads mean nothing)
     std::vector<std::vector<std::uint8_t>> reads;  // each read message's bytes
 };
 
@@ -28,7 +29,9 @@ struct Sent {
 std::string describeMessage(const Message& message);
 
 // The messages as one transaction, ended by a real stop condition however
-// it ends.  With log, each message is written there as it is sent.
+// it ends; a failed line access ends it at once (the library made the
+// stop) and nothing more is sent.  With log, each message is written there
+// as it is sent.
 Sent sendTransaction(std::uint16_t base, std::uint16_t delay, const std::vector<Message>& messages,
                      std::ostream* log = nullptr);
 

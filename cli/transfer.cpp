@@ -28,8 +28,8 @@ int runTransfer(const Port& port, const Invocation& invocation, const Console& c
 {
     const Sent sent =
         sendTransaction(port.base, invocation.delay, invocation.messages, invocation.verbose ? &console.err : nullptr);
-    if (deviceGone(port))
-        return portLost(port, console.err);
+    if (sent.lineError)
+        return portFailed(port, sent.lineError, console.err);
     if (const auto& failure = sent.failure) {
         console.err << "serbus: no acknowledge from " << hexByte(failure->address) << " (message " << failure->message
                     << ", " << (failure->byte ? "byte " + std::to_string(failure->byte) : std::string("address"))

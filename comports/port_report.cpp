@@ -74,7 +74,8 @@ std::string reportLine(const PortReport& r)
          << " change=" << r.delay.lineChangeNs << " read=" << r.delay.statusReadNs
          << " longest=" << r.delay.longestNs << " followed=" << r.delay.followedAfterNs
          << " toggles=" << r.delay.toggles << " error=" << r.delay.error << " wait=" << r.wait.ns
-         << " from=" << nameOf(froms, r.wait.from) << " raises=" << r.raises << " late=" << r.latestLateNs << "\n";
+         << " from=" << nameOf(froms, r.wait.from) << " reachable=" << r.reachable << " raises=" << r.raises
+         << " late=" << r.latestLateNs << "\n";
     return line.str();
 }
 
@@ -102,6 +103,7 @@ std::optional<PortReport> parseReportLine(std::string_view text)
                         : key == "error"    ? number(value, r.delay.error)
                         : key == "wait"     ? number(value, r.wait.ns)
                         : key == "from"     ? valueOf(froms, value, r.wait.from)
+                        : key == "reachable" ? number(value, r.reachable)
                         : key == "raises"   ? number(value, r.raises)
                         : key == "late"     ? number(value, r.latestLateNs)
                                             : false;
@@ -109,15 +111,35 @@ std::optional<PortReport> parseReportLine(std::string_view text)
             return std::nullopt;
         ++fields;
     }
-    return fields == 12 ? std::optional(r) : std::nullopt;
+    return fields == 13 ? std::optional(r) : std::nullopt;
+}
+
+namespace {
+
+// The descriptor SERBUS_REPORT_FD names where it is a pipe, or -1.
+int reportPipe(struct stat& node)
+{
+    const char* named = std::getenv(reportVariable);
+    int fd = -1;
+    if (!named || !number(std::string_view(named), fd) || fstat(fd, &node) != 0 || !S_ISFIFO(node.st_mode))
+        return -1;
+    return fd;
+}
+
+}  // namespace
+
+std::string reportDestination()
+{
+    struct stat node {};
+    const int fd = reportPipe(node);
+    return fd < 0 ? "" : std::to_string(fd) + ":" + std::to_string(node.st_ino);
 }
 
 void writeReport(const PortReport& report)
 {
-    const char* named = std::getenv(reportVariable);
-    int fd = -1;
     struct stat node {};
-    if (!named || !number(std::string_view(named), fd) || fstat(fd, &node) != 0 || !S_ISFIFO(node.st_mode))
+    const int fd = reportPipe(node);
+    if (fd < 0)
         return;
     const std::string line = reportLine(report);
     // One write of less than a pipe's atomic size: the line arrives whole.

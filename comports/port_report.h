@@ -18,6 +18,7 @@ struct PortReport {
     int com = 0;
     StatusDelay delay;
     StatusWaitInForce wait;
+    bool reachable = false;  // the bus can be driven on it (StatusWatch::reachable)
     int raises = 0;
     std::int64_t latestLateNs = 0;
 };
@@ -28,6 +29,10 @@ inline constexpr const char* reportVariable = "SERBUS_REPORT_FD";
 std::string reportLine(const PortReport& report);
 // The report of one line, its newline left off; nothing for anything else.
 std::optional<PortReport> parseReportLine(std::string_view line);
+
+// The pipe SERBUS_REPORT_FD names now ("5:81234", its number and inode),
+// empty where it names none.
+std::string reportDestination();
 
 // Writes the report's line where SERBUS_REPORT_FD names a pipe; anything
 // else there (no number, a file, a terminal) gets nothing.

@@ -169,12 +169,15 @@ void forgetPortForTesting(std::uint16_t base)
 void HeldPort::report() const
 {
     const comports::StatusWatch* watch = lines.statusWatch();
-    if (!watch || !reported)
+    const std::string to = comports::reportDestination();
+    if (!watch || !reported || to.empty())
         return;
-    if (watch->measurements() == reported->measurements && watch->raises() == reported->raises)
+    // A program that names a pipe anew learns where the port stands.
+    if (watch->measurements() == reported->measurements && watch->raises() == reported->raises && to == reported->to)
         return;
-    *reported = {watch->measurements(), watch->raises()};
-    comports::writeReport({com, watch->delay(), watch->wait(), watch->raises(), watch->latestLateNs()});
+    *reported = {watch->measurements(), watch->raises(), to};
+    comports::writeReport(
+        {com, watch->delay(), watch->wait(), watch->reachable(), watch->raises(), watch->latestLateNs()});
 }
 
 }  // namespace serbus

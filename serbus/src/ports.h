@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/line_access.h"
 
 namespace serbus {
 
-// What a program was last told of a port's status wait.
+// What a program was last told of a port's status wait, and where.
 struct Reported {
     int measurements = 0;
     int raises = 0;
+    std::string to;
 };
 
 // A port's lines, held: no other operation reaches them while this lives.

@@ -473,15 +473,15 @@ TEST(CheckOnAdapters, SaysHowLateTheStatusIsAndWhatAStatusThatNeverFollowsMeans)
     } cases[] = {
         {"sim:change=0.1ms", {.changeNs = ms / 10}, false, "ok ok ok", "", "the interface answers"},
         {"sim:change=0.1ms,cached=4ms", {.changeNs = ms / 10, .refreshNs = 4 * ms}, false, "ok ok ok",
-         "cached, about ", "the interface answers"},
+         "cached: the status showed each of ", "the interface answers"},
         {"sim:change=0.1ms,cached=4ms", {.changeNs = ms / 10, .refreshNs = 4 * ms}, true, "FAIL ok FAIL",
          "never follows: DCD reads the data line low all through",
          "a chip holds the data line low (try serbus recover), or DCD is miswired"},
         {"sim:change=0.1ms,never", {.changeNs = ms / 10, .neverChanges = true}, false, "ok FAIL ok",
          "never follows: DCD reads the data line high all through",
-         "the data line does not follow: no interface on this port, the interface has no power (it takes +5 V "
-         "from the unit), or DTR/DCD are not wired; or the adapter never reports its status (the simulated "
-         "adapter)"},
+         "the data line does not follow within 2000 ms: no interface on this port, the interface has no power (it "
+         "takes +5 V from the unit), or DTR/DCD are not wired; or the adapter never reports its status (the "
+         "simulated adapter)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.word) + (c.heldLow ? ", held low" : ""));
@@ -530,9 +530,9 @@ TEST(NeverFollowing, EveryBusCommandRefusesItWithItsReason)
         const Outcome run = runSerbus(args);
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "serbus: sim:never: the data line does not follow: no interface on this port, the "
-                           "interface has no power (it takes +5 V from the unit), or DTR/DCD are not wired; or the "
-                           "adapter never reports its status (the simulated adapter)\n");
+        EXPECT_EQ(run.err, "serbus: sim:never: the data line does not follow within 2000 ms: no interface on this "
+                           "port, the interface has no power (it takes +5 V from the unit), or DTR/DCD are not "
+                           "wired; or the adapter never reports its status (the simulated adapter)\n");
     }
 }
 

@@ -1,7 +1,7 @@
-// An adapter unplugged during a command: the library reads the port as a
-// bus with nothing on it, and the command line, through its own status read
-// on the device, says that the device went away and exits 3, whatever the
-// bus seemed to answer.
+// An adapter unplugged during a command: the library tells the operation
+// in which it found the device gone (errno ENODEV) and reads the port as a
+// bus with nothing on it from then on; the command line says that the
+// device went away and exits 3, whatever the bus seemed to answer.
 
 #include <cerrno>
 #include <functional>
@@ -13,22 +13,11 @@ namespace {
 
 // The simulated site behind an adapter that is unplugged after a number of
 // line accesses: from then on no line change reaches the bus and the status
-// reads 0x00 (the data line high), as the library's unreachable port does,
-// while the tool's own status read fails with EIO.
+// reads 0x00 (the data line high), as the library's port gone does, and the
+// operation that found it gone fails with ENODEV.
 class VanishingSite : public serbus::sim::Site {
 public:
-    explicit VanishingSite(std::uint64_t accessesBeforeVanishing) : left_(accessesBeforeVanishing)
-    {
-        current = this;
-        cli::replaceStatusReadForTesting([](int) { return current->left_ == 0 ? EIO : 0; });
-    }
-    ~VanishingSite() override
-    {
-        cli::replaceStatusReadForTesting(nullptr);
-        current = nullptr;
-    }
-    VanishingSite(const VanishingSite&) = delete;
-    VanishingSite& operator=(const VanishingSite&) = delete;
+    explicit VanishingSite(std::uint64_t accessesBeforeVanishing) : left_(accessesBeforeVanishing) {}
 
     void setControl(serbus::ModemControl bit, bool set) override
     {
@@ -36,6 +25,8 @@ public:
             Site::setControl(bit, set);
     }
     std::uint8_t readStatus() override { return stillThere() ? Site::readStatus() : 0x00; }
+    int failure() const override { return goneNow_ ? ENODEV : 0; }
+    void clearFailure() override { goneNow_ = false; }
 
     std::uint64_t accesses = 0;
 
@@ -43,14 +34,18 @@ private:
     bool stillThere()
     {
         ++accesses;
-        if (left_ == 0)
+        if (left_ == 0) {
+            goneNow_ = goneNow_ || !found_;
+            found_ = true;
             return false;
+        }
         --left_;
         return true;
     }
 
-    static inline VanishingSite* current = nullptr;
     std::uint64_t left_;
+    bool goneNow_ = false;
+    bool found_ = false;
 };
 
 const std::string lost =
@@ -114,7 +109,8 @@ TEST(PortLost, SetWithAMaskWritesNothingAfterAReadFromAPortGone)
     const Outcome run = runSerbus({"-y", "-m", "0x01", "set", "sim", "0x3d", "1"});
     EXPECT_EQ(run.code, 3);
     EXPECT_EQ(run.err, lost);
-    EXPECT_EQ(site.accesses, read) << "a write was begun";
+    // Beside the read, only the library's stop after the failure, tried.
+    EXPECT_LE(site.accesses, read + 2) << "a write was begun";
 }
 
 TEST(PortLost, APortThatStaysIsNoLoss)

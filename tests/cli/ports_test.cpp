@@ -11,6 +11,7 @@
 
 #include "busy_folders.h"
 #include "cli_fixture.h"
+#include "ports.h"
 #include "com_ports.h"
 #include "fake_sysfs.h"
 #include "no_real_ports.h"
@@ -171,20 +172,31 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
     comports::forgetConfigurationForTesting();
 }
 
-// check measures the port, and names the configured wait that replaces what
-// it measured.
-TEST(Ports, CheckNamesTheConfiguredStatusWait)
+// check shows what the library measured and the wait the bus makes: the
+// configured one where it is longer, the measured one where it is not.
+TEST(Ports, CheckNamesTheWaitTheBusUsesAndWhereItComesFrom)
 {
     const ScopedComDevice com3(3, "sim:change=0.1ms,cached=4ms");
     setenv("SERBUS_COM3_STATUS_WAIT", "20ms", 1);
-    const Outcome run = runSerbus({"check", "COM3"});
+    Outcome run = runSerbus({"check", "COM3"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("status delay:                            cached"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nconfigured status wait:                  20 ms, in place of the measured one\n"),
+    EXPECT_NE(run.out.find("\nstatus wait:                             20 ms after each line change: the "
+                           "configured wait, longer than the measured one\n"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("\nconfigured status wait:                  20 ms, the least the bus waits\n"),
+              std::string::npos)
+        << run.out;
+    serbus::forgetPortForTesting(0x3E8);
+    setenv("SERBUS_COM3_STATUS_WAIT", "1ms", 1);
+    run = runSerbus({"check", "COM3"});
+    EXPECT_NE(run.out.find(" after each line change: the longest delay and half again\n"), std::string::npos)
+        << run.out;
     unsetenv("SERBUS_COM3_STATUS_WAIT");
+    serbus::forgetPortForTesting(0x3E8);
     EXPECT_EQ(runSerbus({"check", "COM3"}).out.find("configured"), std::string::npos);
+    serbus::forgetPortForTesting(0x3E8);
 }
 
 // Where each line's cells after the first begin, in terminal cells.
