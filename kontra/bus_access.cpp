@@ -1,53 +1,69 @@
 // The panels' way onto the bus: each bus operation, then the delay box's
-// count, an update's opening and one chip's transaction.
+// count, an update's opening and one chip's transaction.  The library tells
+// a failed line access (a request the adapter lost, a device gone, a status
+// too late to trust) in errno beside each operation's result: it is noted
+// at once, before the window's moment can touch errno.
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstring>
+
 #include "held_window.h"
 #include "main_window.h"
 #include "serbus.h"
 #include "widgets/spin_edit.h"
 
+template <typename Operation>
+auto TForm1::onBus(Operation operation)
+{
+    errno = 0;
+    const auto result = operation();
+    if (errno != 0)
+        lineFailure_ = errno;
+    held_->afterBusOperation();
+    return result;
+}
+
 void TForm1::busInit()
 {
-    INIT(port_.base);
-    held_->afterBusOperation();
+    onBus([&] { return (INIT(port_.base), 0); });
 }
 
 void TForm1::busStart()
 {
-    START(port_.base);
-    held_->afterBusOperation();
+    onBus([&] { return (START(port_.base), 0); });
 }
 
 void TForm1::busStop()
 {
-    STOP(port_.base);
-    held_->afterBusOperation();
+    onBus([&] { return (STOP(port_.base), 0); });
 }
 
 bool TForm1::busWrite(std::uint8_t byte)
 {
-    const bool acknowledged = PISIBYTE(byte, port_.base);
-    held_->afterBusOperation();
-    return acknowledged;
+    return onBus([&] { return PISIBYTE(byte, port_.base) == 1; });
 }
 
 std::uint8_t TForm1::busRead()
 {
-    const std::uint8_t byte = BERIBYTE(port_.base);
-    held_->afterBusOperation();
-    return byte;
+    return onBus([&] { return BERIBYTE(port_.base); });
 }
 
 std::uint8_t TForm1::busReadLast()
 {
-    const std::uint8_t byte = BERIBYTELAST(port_.base);
-    held_->afterBusOperation();
-    return byte;
+    return onBus([&] { return BERIBYTELAST(port_.base); });
 }
 
 void TForm1::setBusDelay(std::uint16_t count)
 {
-    HITROST(count);
-    held_->afterBusOperation();
+    onBus([&] { return (HITROST(count), 0); });
+}
+
+QString TForm1::lineFailureText() const
+{
+    const QString why = lineFailure_ == ENODEV   ? tr("the adapter went away")
+                        : lineFailure_ == EAGAIN ? tr("its status came too late")
+                                                 : QString::fromLocal8Bit(std::strerror(lineFailure_));
+    return tr(" ERROR :  %1: %2 !!!").arg(port_.name, why);
 }
 
 std::uint16_t TForm1::busDelay() const
@@ -61,13 +77,28 @@ void TForm1::prepareBus()
     setBusDelay(busDelay());
 }
 
+// A failed line access is the chip's error too: no further byte goes out,
+// and the text is shown as for a chip that does not answer.
 void TForm1::writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes, const char* missing)
 {
+    lineFailure_ = 0;
+    bool told = false;
+    const auto tellMissing = [&] {
+        if (missing && !told)
+            showMessage(QString::fromLatin1(missing));
+        told = true;
+    };
     busStart();
-    if (busWrite(address))
+    if (busWrite(address) && !lineFailure_) {
         for (std::uint8_t byte : bytes)
-            busWrite(byte);
-    else if (missing)
-        showMessage(QString::fromLatin1(missing));
+            if (!lineFailure_)
+                busWrite(byte);
+        if (lineFailure_)
+            tellMissing();
+    } else {
+        tellMissing();
+    }
     busStop();
+    if (lineFailure_)
+        tellMissing();
 }

@@ -104,20 +104,34 @@ void TForm1::connectBusTools()
     connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
 }
 
+// A failed line access: nothing logged for the step, its reason in the
+// message line.
+bool TForm1::toolStepFailed()
+{
+    if (!lineFailure_)
+        return false;
+    showMessage(lineFailureText());
+    return true;
+}
+
 void TForm1::Button8Click()
 {
+    lineFailure_ = 0;
     setBusDelay(manualConditionDelay);
     busInit();
     busStart();
-    logLine(QStringLiteral("START"));
+    if (!toolStepFailed())
+        logLine(QStringLiteral("START"));
 }
 
 void TForm1::Button9Click()
 {
+    lineFailure_ = 0;
     setBusDelay(manualConditionDelay);
     busInit();
     busStop();
-    logLine(QStringLiteral("STOP"));
+    if (!toolStepFailed())
+        logLine(QStringLiteral("STOP"));
 }
 
 void TForm1::Button17Click()
@@ -130,7 +144,11 @@ void TForm1::Button17Click()
         return;
     }
     Edit3->setText(QString::number(*value));
-    if (busWrite(static_cast<std::uint8_t>(*value)))
+    lineFailure_ = 0;
+    const bool acknowledged = busWrite(static_cast<std::uint8_t>(*value));
+    if (toolStepFailed())
+        return;
+    if (acknowledged)
         logLine(Edit3->text());
     else
         logLine(QStringLiteral("No ACK!"));
@@ -138,34 +156,47 @@ void TForm1::Button17Click()
 
 void TForm1::Button6Click()
 {
-    logLine(QStringLiteral("<- ") + QString::number(busRead()));
+    lineFailure_ = 0;
+    const std::uint8_t byte = busRead();
+    if (!toolStepFailed())
+        logLine(QStringLiteral("<- ") + QString::number(byte));
 }
 
 void TForm1::Button7Click()
 {
-    logLine(QStringLiteral("<-L ") + QString::number(busReadLast()));
+    lineFailure_ = 0;
+    const std::uint8_t byte = busReadLast();
+    if (!toolStepFailed())
+        logLine(QStringLiteral("<-L ") + QString::number(byte));
 }
 
 // Every address byte is probed as it is, read/write bit included.  A chip
 // that acknowledges its read address starts to transmit and may hold the
 // data line low; one byte read without acknowledge makes it let go, so the
-// next probe's start condition is valid for every chip.
+// next probe's start condition is valid for every chip.  A probe whose line
+// access fails lists nothing, and the message line says why.
 void TForm1::Button5Click()
 {
+    lineFailure_ = 0;
     busInit();
     emptyLog();
     setBusDelay(busDelay());
     Gauge1->setProgress(0);
+    int failure = lineFailure_;
     for (int address = 0; address <= lastAddressByte; ++address) {
+        lineFailure_ = 0;
         busStart();
         Gauge1->setProgress(address);
-        if (busWrite(static_cast<std::uint8_t>(address))) {
+        if (busWrite(static_cast<std::uint8_t>(address)) && !lineFailure_) {
             logLine(QString::number(address));
             if (address & 1)
                 busReadLast();
         }
         busStop();
+        failure = failure ? failure : lineFailure_;
     }
+    lineFailure_ = failure;
+    toolStepFailed();
 }
 
 void TForm1::Button18Click() { clearBusWindow(); }

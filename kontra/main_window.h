@@ -248,7 +248,10 @@ private:
     void emptyLog();
     std::uint16_t busDelay() const;  // the delay box's value
     // The library's bus operations on the bus port, each followed by the
-    // window's moment between two operations (held_window.h).
+    // window's moment between two operations (held_window.h); a failed line
+    // access noted in lineFailure_.
+    template <typename Operation>
+    auto onBus(Operation operation);
     void busInit();
     void busStart();
     void busStop();
@@ -259,9 +262,9 @@ private:
     // INIT with the delay in force, then HITROST with the delay box.
     void prepareBus();
     // One chip's transaction: START, the address, then the data bytes (their
-    // acknowledges not looked at), or, when the address is not acknowledged,
-    // the chip's error text missing in the message line (none when null);
-    // STOP.
+    // acknowledges not looked at), or, when the address is not acknowledged
+    // or a line access fails, the chip's error text missing in the message
+    // line (none when null); STOP.
     void writeChip(std::uint8_t address, std::initializer_list<std::uint8_t> bytes, const char* missing);
 
     // The way out: the scan stopped, a held camera command ended.
@@ -280,11 +283,16 @@ private:
     enum class ChipErrors { shown, untold };  // a missing chip's error text in the message line, or not
     void writeRelayBoard(const RelayImage& image, ChipErrors errors);
     // Steps of the other handlers.
+    bool toolStepFailed();  // a bus tool's line access failed: its reason shown
     void switchOutputOff(RadioGroup* column);
     QList<QWidget*> scanLockedControls() const;
     void cameraCommand(const QString& label, bool CameraFlags::*flag, bool on);
 
+    // The message line's text for the failed line access in lineFailure_.
+    QString lineFailureText() const;
+
     HeldWindow* held_;  // the window while a handler drives the bus
+    int lineFailure_ = 0;  // the errno of a bus operation that failed, since the last reset
     BusPort port_;
     CameraFlags camera_;  // the command lines held on
 };

@@ -278,3 +278,25 @@ TEST_F(BusTools, ByteBoxTakesThreeCharactersAndKeepsItsCursorOnFocus)
     form.Edit3->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(form.Edit3->hasSelectedText());
 }
+
+// A line access that fails in a manual step: nothing logged for it (its
+// answer means nothing), its reason in the message line.  The transfer it
+// cut takes no further byte until STOP (or START) ends it.
+TEST(BusToolsOnAFailingPort, AFailedStepLogsNothingAndSaysWhy)
+{
+    FailingSite site;
+    const AttachedPort attached(0x2F8, site);
+    TForm1 form;
+    form.Button18Click();
+    site.failAccess(3);
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    EXPECT_EQ(busLog(form), QStringList{});
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  COM2: Connection timed out !!!");
+    form.Edit1->clear();
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    EXPECT_EQ(busLog(form), QStringList{});
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  COM2: Connection timed out !!!");
+    QTest::mouseClick(form.Button9, Qt::LeftButton);
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    EXPECT_EQ(busLog(form), (QStringList{"STOP", "<- 255"}));
+}

@@ -305,6 +305,26 @@ TEST_F(RelayBoard, AMissingChipIsReportedAndTheOthersStillWritten)
     EXPECT_EQ(busLog(form), logged({1, 16, 1}));
 }
 
+// A request the adapter loses in IC-2's transaction (the fourth change of
+// its address byte, after the opening INIT's 2 accesses, IC-1's 62 and its
+// START's 2): IC-2's error text, none of its bytes latched, the others
+// written.
+TEST(RelayBoardOnAFailingPort, AFailedRequestIsTheChipsErrorAndItTakesNothing)
+{
+    FailingSite site;
+    const AttachedPort attached(0x2F8, site);
+    TForm1 form;
+    form.CheckBox25->setChecked(true);
+    site.failAccess(2 + 62 + 2 + 4);
+    site.clearTranscript();
+    form.CheckBox11->setChecked(true);
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-2 not found !!!");
+    EXPECT_EQ(site.latch(0x76), 0x01);
+    EXPECT_EQ(site.latch(0x78), 0x00) << "the earlier write stands";
+    EXPECT_EQ(site.latch(0x7A), 0x00);
+    EXPECT_EQ(site.transcriptText().find("DW:10"), std::string::npos) << site.transcriptText();
+}
+
 TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
 {
     for (std::uint8_t chip : {ic1, ic2, ic3})

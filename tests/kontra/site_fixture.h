@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "attached_port.h"
 #include "main_window.h"
 #include "sim/site.h"
@@ -10,6 +12,38 @@
 struct OnSite {
     serbus::sim::Site site;
     AttachedPort attached{0x2F8, site};
+};
+
+// A site whose port fails one line access, the nth from when it is armed,
+// as a USB adapter loses a request: the library then tells the failure and
+// ends the transfer with its stop.
+class FailingSite : public serbus::sim::Site {
+public:
+    void failAccess(int n, int error = ETIMEDOUT)
+    {
+        left_ = n;
+        error_ = error;
+    }
+    void setControl(serbus::ModemControl bit, bool set) override
+    {
+        if (!fails())
+            Site::setControl(bit, set);
+    }
+    std::uint8_t readStatus() override { return fails() ? 0x00 : Site::readStatus(); }
+    int failure() const override { return failed_; }
+    void clearFailure() override { failed_ = 0; }
+
+private:
+    bool fails()
+    {
+        if (!failed_ && left_ > 0 && --left_ == 0)
+            failed_ = error_;
+        return failed_ != 0;
+    }
+
+    int left_ = 0;
+    int error_ = 0;
+    int failed_ = 0;
 };
 
 // What the window keeps beside its controls.
