@@ -8,6 +8,7 @@
 
 #include "cli_fixture.h"
 #include "port.h"
+#include "sim/adapter.h"
 
 namespace {
 
@@ -119,6 +120,38 @@ TEST(PortLost, APortThatStaysIsNoLoss)
     const AttachedPort attached(com1, site);
     const Outcome run = runSerbus({"check", "sim"});
     EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// One request failing once, at every position of set -m's work on the third
+// relay chip (0xA5 there, 0xA4 the right write), with each error a USB
+// adapter answers a lost request with: the command fails naming the port
+// and exits 3, or succeeds with the right byte; never a wrong byte with
+// exit 0, never a half-changed byte latched.
+TEST(PortFailure, OneRequestFailingAnywhereInSetMaskIsToldOrTheWriteIsRight)
+{
+    const std::vector<std::string> args{"-y", "set", "-m", "0x01", "sim", "0x3d", "0x00"};
+    for (const int error : {ETIMEDOUT, EPROTO, EIO}) {
+        SCOPED_TRACE(error);
+        int failed = 0;
+        for (int access = 1;; ++access) {
+            serbus::sim::AdapterLines lines({.changeNs = 1'000'000, .readNs = 1'000'000, .failAccess = access,
+                                             .failError = error},
+                                            serbus::sim::ModelTime::virtualOnly);
+            lines.site().setLatch(0x7A, 0xA5);
+            const AttachedPort attached(com1, lines);
+            const Outcome run = runSerbus(args);
+            const std::uint8_t latched = lines.site().latch(0x7A);
+            if (run.code == 0) {
+                EXPECT_EQ(latched, 0xA4) << access;
+                break;  // the failure falls after the work
+            }
+            ++failed;
+            EXPECT_EQ(run.code, 3) << access << ": " << run.err;
+            EXPECT_TRUE(run.err.starts_with("serbus: sim: the adapter did not answer a request (")) << run.err;
+            EXPECT_TRUE(latched == 0xA5 || latched == 0xA4) << access << ": " << int(latched);
+        }
+        EXPECT_GT(failed, 100) << "every access of the work failed once";
+    }
 }
 
 }  // namespace
