@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "adapter_runs.h"
 #include "attached_port.h"
 #include "main_window.h"
 #include "no_real_ports.h"
@@ -45,11 +46,16 @@ const Model models[] = {
     {"Live1ms", {.changeNs = ms, .readNs = ms}},
     {"Cached4ms", {.changeNs = ms / 10, .refreshNs = 4 * ms}},
     {"Cached16ms", {.changeNs = ms / 10, .refreshNs = 16 * ms}},
+    // Reported on change at each 1 ms poll, with jitter and a tail of late
+    // reports (adapter_runs.h), the line moving halfway into each change.
+    {"OnChange1ms", adapter_runs::onChange},
 };
 
 AdapterModel atPhase(AdapterModel model, std::int64_t iteration)
 {
-    model.phaseNs = model.refreshNs * (iteration % phases) / phases;
+    const std::int64_t period = model.refreshNs > 0 ? model.refreshNs : model.reportNs;
+    model.phaseNs = period * (iteration % phases) / phases;
+    model.seed = static_cast<std::uint64_t>(iteration) + 1;
     return model;
 }
 
@@ -74,10 +80,10 @@ void onAdapter(benchmark::State& state, const AdapterModel& model, const std::fu
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     state.counters["median_ms"] = times[times.size() / 2] * 1e3;
     state.counters["wait_per_read_ms"] = benchmark::Counter(waitNs / 1e6, benchmark::Counter::kAvgIterations);
-    if (model.refreshNs > 0) {
-        state.counters["floor_ms"] = static_cast<double>(model.refreshNs) / 1e6;
+    if (const std::int64_t period = model.refreshNs > 0 ? model.refreshNs : model.reportNs) {
+        state.counters["floor_ms"] = static_cast<double>(period) / 1e6;
         state.counters["wait_per_floor"] = benchmark::Counter(
-            waitNs / static_cast<double>(model.refreshNs), benchmark::Counter::kAvgIterations);
+            waitNs / static_cast<double>(period), benchmark::Counter::kAvgIterations);
     }
 }
 

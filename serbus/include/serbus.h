@@ -22,38 +22,66 @@
  * then records its two bus lines in a VCD file, written only to a regular file.
  * "sim:" and settings puts a model of a USB-serial adapter in front of it, in
  * real time: change=T and read=T the time of each line change and status
- * read, cached=T a status read answered from a cache refreshed every T,
- * phase=T its first refresh, latency=T the chip's own delay, never a status
- * that never changes; ftdi stands for change=1ms,read=1ms and pl2303 for
- * change=1ms,cached=4ms; T is a number with us or ms.  For example
- * SERBUS_COM2=sim:change=0.1ms,cached=16ms,phase=3ms.
+ * read, inside=P% where in the call the line moves, cached=T a status read
+ * answered from a cache refreshed every T, report=T one updated by reports
+ * on change at each poll every T (jitter=T, late=N one report in N late,
+ * lateby=T, seed=N), phase=T the first refresh or poll, latency=T the
+ * chip's own delay, never a status that never changes, fail=N the Nth
+ * access failing once (error=etimedout, eproto or eio); ftdi stands for
+ * change=1ms,read=1ms, pl2303 for change=1ms,cached=4ms and ch341 for
+ * change=1ms,inside=50%,report=1ms,jitter=0.25ms,late=50; T is a number
+ * with us or ms.  For example SERBUS_COM2=sim:change=0.1ms,cached=16ms.
  *
  * The first operation on a port opens its device and keeps it open (Linux
  * raises DTR and RTS at that open, so both bus lines go low until the
  * operation sets its own).  The opening clears HUPCL and CRTSCTS and sets
  * CLOCAL, and measures how late the status read shows a line change: it
- * holds the clock low, toggles the data line a few times, and leaves both
- * lines as they were (a clock line that was high sees one clock pulse; a
- * data line held low is left alone, and until a later measurement finds the
- * delay each status read after a line change waits 25 ms, longer than any
- * adapter's refresh, so that a chip holding it can be clocked free).  Some USB-serial adapters (pl2303,
- * ch341, cdc_acm) answer the status read from a cache refreshed every few
- * milliseconds; on those each status read after a line change then waits
- * until it can show the change, about one refresh period, so that every
- * acknowledge and every bit read is right.  A live port (a UART, ftdi_sio,
- * cp210x) waits nothing.  A port whose status never follows the data line
- * but reads it high (no interface, an unpowered one, or an adapter that
- * never reports its status) reads as an empty bus, and is measured again
- * at an operation some seconds later.  Closing it, when the library is
- * unloaded or the program ends, changes no line; after that every operation
- * reads as an empty bus and opens nothing.
+ * holds the clock low, toggles the data line 16 to 256 times at spread
+ * phases, timing each toggle from the start of the change to the end of
+ * the read that shows it, and leaves both lines as they were (a clock line
+ * that was high sees one clock pulse; a data line held low is left alone,
+ * and until a later measurement finds the delay each status read after a
+ * line change waits 25 ms, so that a chip holding it can be clocked free).
+ * Some USB-serial adapters (pl2303, ch341, cdc_acm) answer the status read
+ * from a cache that the adapter updates on its own; on those each status
+ * read after a line change first waits half as long again as the longest
+ * delay measured, and never less than the adapter's report interval or a
+ * configured status wait, which is a floor (the longer one is used).  While
+ * such a port is used every report seen arriving is timed too, and one that
+ * comes late raises the wait; a read taken while DTR holds the data line
+ * low is repeated until it shows it low.  A live port (a UART, ftdi_sio,
+ * cp210x: the first read after every toggle shows it) waits nothing.  A
+ * port whose status never follows the data line but reads it high (no
+ * interface, an unpowered one, or an adapter that never reports its
+ * status), or follows only after more than a second, reads as an empty bus
+ * unless a status wait is configured, and is measured again at an
+ * operation some seconds later.  Closing it, when the library is unloaded
+ * or the program ends, changes no line; after that every operation reads as
+ * an empty bus and opens nothing.
  *
  * A port that cannot be reached (any other base address, no such device, a
  * ttyS node with no UART, no permission, an adapter unplugged) reads as an
  * empty bus: line changes go nowhere, the status reads 0x00, so the data line
  * reads high, no chip acknowledges and reads give 0xFF; its waits still wait.
- * No operation reports an error.  A replugged adapter works again from the
- * next operation, without a restart.
+ * A replugged adapter works again from the next operation, without a restart.
+ *
+ * Failures.  A line access that fails is never taken as a bit: a request
+ * the adapter did not answer (ETIMEDOUT, EPROTO, a passing EIO), a device
+ * that went away (ENODEV; the port is closed, and the next operation tries
+ * to open it again), a read while DTR holds the data line low that does
+ * not show it low within a second (EAGAIN).  The operation stops at that
+ * access: no further bit is clocked, the clock then rises and the data line
+ * is let go (a stop, so that no chip latches the byte under way), and the
+ * operation returns what an empty bus gives with errno set to the failure.
+ * A successful operation leaves errno as the caller had it, so a caller
+ * sets errno to 0, makes its calls, and finds a failure of any of them
+ * there.  The transfer a failure cut short takes nothing more: until INIT,
+ * START or STOP, every byte transfer and line change (PISIBYTE, BERIBYTE,
+ * BERIBYTELAST, SDA, SCL) fails at once with the same errno and moves no
+ * line, so that bytes sent on without a look at errno never reach a chip
+ * shifted by the bits that were lost.  Status reads (DCD, DSR, BERIB,
+ * CARDPRESENT) still run.  Only these failures are told: a chip that does
+ * not answer is a missing acknowledge, as ever.
  *
  * Each operation is atomic on its port: operations on one port from several
  * threads never interleave their steps, but their transactions do; drive

@@ -1,0 +1,63 @@
+// How often the bus answers right on each model of a USB-serial adapter:
+// many runs of a program's work (adapter_runs.h) at spread phases and
+// chances, each exact, failed (and said so), or silently wrong.  The models
+// the library must answer right on, then tails of late reports beyond the
+// wait's margin, where what the design cannot catch shows.  On the model's
+// own clock, so that the counts are the same on every machine.
+//
+//   adapter_truth [RUNS]   (1000 runs a model when not given)
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "adapter_runs.h"
+#include "no_real_ports.h"
+
+namespace {
+
+using namespace adapter_runs;
+
+// Late reports 1.5 to 3 report intervals late, one in 50 to one in 1000,
+// on an adapter whose line changes take a tenth of a millisecond.
+std::vector<Model> beyondTheMargin()
+{
+    std::vector<Model> beyond;
+    const AdapterModel fast = with(onChange, [](AdapterModel& m) { m.changeNs = 100 * us; });
+    for (const auto& [name, oneIn, lateBy] :
+         {std::tuple{"late by 1.5 intervals, one in 200", 200, 1500 * us},
+          std::tuple{"late by 2 intervals, one in 50", 50, 2 * ms},
+          std::tuple{"late by 2 intervals, one in 200", 200, 2 * ms},
+          std::tuple{"late by 2 intervals, one in 1000", 1000, 2 * ms}})
+        beyond.push_back({name, with(fast, [&](AdapterModel& m) { m.lateOneIn = oneIn, m.lateByNs = lateBy; })});
+    beyond.push_back({"late by 3 intervals, one in 200, 1 ms a change",
+                      with(onChange, [](AdapterModel& m) { m.lateOneIn = 200, m.lateByNs = 3 * ms; })});
+    return beyond;
+}
+
+void table(const char* heading, const std::vector<Model>& models, int runs)
+{
+    std::printf("\n%s\n%-56s %6s %6s %7s\n", heading, "model", "exact", "failed", "wrong");
+    for (const Model& m : models) {
+        const Tally t = runsOf(m.model, runs);
+        std::printf("%-56s %6d %6d %7d\n", m.name, t.exact, t.failed, t.silentlyWrong);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    pointComNamesAwayFromRealPorts();
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (runs <= 0) {
+        std::fprintf(stderr, "usage: adapter_truth [RUNS]\n");
+        return 2;
+    }
+    std::printf("%d runs a model: a relay byte written and read back, a crosspoint chip's registers written and "
+                "read back, the panel's address scan\n",
+                runs);
+    table("The models the library must answer right on", models(), runs);
+    table("Tails beyond the wait's margin (what the design cannot catch)", beyondTheMargin(), runs);
+    return 0;
+}
