@@ -2,13 +2,11 @@
 
 #include <getopt.h>
 
-#include <charconv>
-#include <climits>
 #include <optional>
 #include <string_view>
 
+#include "arguments.h"
 #include "com_ports.h"
-#include "printable.h"
 #include "sim_adapter.h"
 #include "wording.h"
 
@@ -88,31 +86,6 @@ const option longOptions[] = {
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
 };
 
-std::string quoted(std::string_view s)
-{
-    return "'" + comports::printable(s) + "'";
-}
-
-// C notation: 16, 0x10, 020.  No sign, no blanks, nothing after the digits.
-std::optional<unsigned long> number(std::string_view text)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    } else if (text.size() > 1 && text[0] == '0') {
-        base = 8;
-        text.remove_prefix(1);
-    }
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || end != text.data() + text.size())
-        return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        return ULONG_MAX;  // all digits, too large for any range here
-    return error == std::errc{} ? std::optional(value) : std::nullopt;
-}
-
 const std::pair<std::string_view, Command> commandNames[] = {
     {"ports", Command::ports}, {"check", Command::check}, {"detect", Command::detect}, {"transfer", Command::transfer},
     {"get", Command::get},     {"set", Command::set},     {"recover", Command::recover}};
@@ -140,128 +113,6 @@ std::string badOption(std::string_view element)
         if (known.name && known.val == optopt && element.starts_with("--" + std::string(known.name) + "="))
             return "option --" + std::string(known.name) + " takes no value";
     return "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
-}
-
-// The 7-bit addresses a command may name: i2c-tools' 0x08-0x77, or all with
-// -a.  what names the text: "first address '0x03'", "address in 'r1@0x07'".
-std::variant<std::uint8_t, BadInput> address(std::string_view text, const std::string& what, bool all)
-{
-    const unsigned lowest = all ? 0x00 : 0x08;
-    const unsigned highest = all ? 0x7F : 0x77;
-    const auto value = number(text);
-    if (!value)
-        return BadInput{what + " is not a number"};
-    if (*value < lowest || *value > highest)
-        return BadInput{what + " out of range (" + hexByte(lowest) + " to " + hexByte(highest)
-                        + (all ? ")" : "; -a allows 0x00 to 0x7f)")};
-    return static_cast<std::uint8_t>(*value);
-}
-
-std::variant<std::uint8_t, BadInput> byte(std::string_view text, const std::string& what)
-{
-    const auto value = number(text);
-    if (!value || *value > 255)
-        return BadInput{what + " " + quoted(text) + " is not a number from 0 to 255"};
-    return static_cast<std::uint8_t>(*value);
-}
-
-bool isMessageHead(std::string_view arg)
-{
-    return !arg.empty() && (arg[0] == 'w' || arg[0] == 'r');
-}
-
-// wLENGTH[@ADDRESS] or rLENGTH[@ADDRESS], each part checked; without
-// @ADDRESS the previous message's address, as i2ctransfer reads it.
-std::variant<Message, BadInput> messageHead(std::string_view arg, const std::vector<Message>& before, bool all)
-{
-    Message message;
-    message.read = arg[0] == 'r';
-    const auto at = arg.find('@');
-    const std::string_view lengthText = arg.substr(1, at == std::string_view::npos ? std::string_view::npos : at - 1);
-    const auto length = number(lengthText);
-    if (!length)
-        return BadInput{"length in " + quoted(arg) + (lengthText.empty() ? " is missing" : " is not a number")
-                        + " (wLENGTH@ADDRESS BYTE... or rLENGTH@ADDRESS)"};
-    if (message.read && *length == 0)
-        return BadInput{"length in " + quoted(arg) + " out of range (1 to 255): a read of no byte is refused, as a "
-                        "chip that acknowledged its read address starts to send and may hold the data line low"};
-    if (*length > 255)
-        return BadInput{"length in " + quoted(arg) + " out of range (" + (message.read ? "1" : "0") + " to 255)"};
-    message.length = static_cast<int>(*length);
-    if (at == std::string_view::npos) {
-        if (before.empty())
-            return BadInput{quoted(arg) + " has no @ADDRESS, and no message before it to take one from"};
-        message.address = before.back().address;
-        return message;
-    }
-    if (at + 1 == arg.size())
-        return BadInput{quoted(arg) + " has no address after the '@'"};
-    auto chip = address(arg.substr(at + 1), "address in " + quoted(arg), all);
-    if (auto* bad = std::get_if<BadInput>(&chip))
-        return *bad;
-    message.address = std::get<std::uint8_t>(chip);
-    return message;
-}
-
-// The byte after b in a suffix's fill: = the same, + and - counting (and
-// wrapping at 0xff), p an 8-bit Galois LFSR (shift right, XOR 0xb8 when the
-// bit shifted out is 1): 255 bytes before it repeats; a seed of 0 stays 0.
-std::uint8_t following(std::uint8_t b, char suffix)
-{
-    switch (suffix) {
-    case '+': return static_cast<std::uint8_t>(b + 1);
-    case '-': return static_cast<std::uint8_t>(b - 1);
-    case 'p': return static_cast<std::uint8_t>((b >> 1) ^ ((b & 1) ? 0xB8 : 0));
-    default: return b;
-    }
-}
-
-constexpr std::string_view suffixes = "=+-p";
-
-// The messages of a transfer, every one checked.
-std::variant<std::vector<Message>, BadInput> messages(const std::vector<std::string_view>& args, bool all)
-{
-    std::vector<Message> found;
-    std::string filledBy;  // the byte whose suffix filled the last message
-    for (std::size_t i = 0; i < args.size();) {
-        const std::string_view arg = args[i++];
-        if (!isMessageHead(arg)) {
-            if (!found.empty() && !found.back().read && number(arg))
-                return BadInput{"message " + std::to_string(found.size()) + " takes "
-                                + counted(found.back().bytes.size(), "byte")
-                                + (filledBy.empty() ? "" : ", filled by the suffix of " + filledBy) + ": "
-                                + quoted(arg) + " is one too many"};
-            return BadInput{quoted(arg) + " is not a message (wLENGTH[@ADDRESS] BYTE... or rLENGTH[@ADDRESS])"};
-        }
-        auto head = messageHead(arg, found, all);
-        if (auto* bad = std::get_if<BadInput>(&head))
-            return *bad;
-        Message message = std::get<Message>(std::move(head));
-        const std::string index = "message " + std::to_string(found.size() + 1);
-        const auto length = static_cast<std::size_t>(message.length);
-        filledBy.clear();
-        while (!message.read && message.bytes.size() < length) {
-            if (i == args.size() || isMessageHead(args[i]))
-                return BadInput{index + " " + quoted(arg) + " needs " + counted(length, "byte") + ", got "
-                                + std::to_string(message.bytes.size())};
-            std::string_view text = args[i++];
-            const char suffix = text.size() > 1 && suffixes.find(text.back()) != std::string_view::npos ? text.back() : 0;
-            auto value = byte(suffix ? text.substr(0, text.size() - 1) : text, "byte");
-            if (std::holds_alternative<BadInput>(value))
-                return BadInput{"byte " + quoted(text) + " of " + index + " is not a number from 0 to 255"
-                                + (suffix ? std::string(" followed by ") + suffix : "")};
-            message.bytes.push_back(std::get<std::uint8_t>(value));
-            if (suffix) {
-                filledBy = quoted(text);
-                while (message.bytes.size() < length)
-                    message.bytes.push_back(following(message.bytes.back(), suffix));
-            }
-        }
-        found.push_back(std::move(message));
-    }
-    if (found.empty())
-        return BadInput{"transfer needs at least one message after the port"};
-    return found;
 }
 
 // detect's [FIRST LAST].
@@ -414,7 +265,7 @@ Parsed parseArguments(int argc, char** argv)
     case Command::get:
     case Command::set: bad = byteAccess(args, invocation); break;
     case Command::transfer: {
-        auto parsed = messages(args, invocation.all);
+        auto parsed = transferMessages(args, invocation.all);
         if (auto* refused = std::get_if<BadInput>(&parsed))
             return *refused;
         invocation.messages = std::get<std::vector<Message>>(std::move(parsed));
