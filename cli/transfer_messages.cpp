@@ -47,14 +47,18 @@ std::variant<Message, BadInput> messageHead(std::string_view arg, const std::vec
 }
 
 // The byte after b in a suffix's fill: = the same, + and - counting (and
-// wrapping at 0xff), p an 8-bit Galois LFSR (shift right, XOR 0xb8 when the
-// bit shifted out is 1): 255 bytes before it repeats; a seed of 0 stays 0.
+// wrapping at 0xff), p i2ctransfer's pseudo-random sequence: b XORed with
+// 0x1b, plus 0x0d (the carry dropped), rotated left by one bit.  That runs
+// through all 256 bytes before it repeats, from any seed.
 std::uint8_t following(std::uint8_t b, char suffix)
 {
     switch (suffix) {
     case '+': return static_cast<std::uint8_t>(b + 1);
     case '-': return static_cast<std::uint8_t>(b - 1);
-    case 'p': return static_cast<std::uint8_t>((b >> 1) ^ ((b & 1) ? 0xB8 : 0));
+    case 'p': {
+        const auto mixed = static_cast<std::uint8_t>((b ^ 0x1B) + 0x0D);
+        return static_cast<std::uint8_t>(mixed << 1 | mixed >> 7);
+    }
     default: return b;
     }
 }

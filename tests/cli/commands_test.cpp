@@ -132,7 +132,7 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         {{"w3@0x3b", "0xfe+"}, "S AW:3B A DW:FE A DW:FF A DW:00 A P", ""},
         {{"w3@0x3b", "1-"}, "S AW:3B A DW:01 A DW:00 A DW:FF A P", ""},
         {{"w3@0x3b", "7=", "w1", "0x10="}, "S AW:3B A DW:07 A DW:07 A DW:07 A Sr AW:3B A DW:10 A P", ""},
-        {{"w5@0x3b", "1p"}, "S AW:3B A DW:01 A DW:B8 A DW:5C A DW:2E A DW:17 A P", ""},
+        {{"w5@0x3b", "1p"}, "S AW:3B A DW:01 A DW:4E A DW:C4 A DW:D9 A DW:9F A P", ""},
         // The zero-length write: the probe of one chip.
         {{"w0@0x3b"}, "S AW:3B A P", ""},
     };
@@ -147,18 +147,35 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(site.dataLine() && site.clockLine()) << "the bus is left idle";
     }
-    EXPECT_EQ(site.latch(0x76), 0x17);
+    EXPECT_EQ(site.latch(0x76), 0x9F);
     EXPECT_EQ(site.registers(0x90)[1], 0x0D);
 }
 
-// The p suffix's sequence: 255 bytes before it repeats, each one once.
-TEST_F(Transfer, ThePseudoRandomFillRunsThroughEveryByteButZero)
+// The p suffix sends i2ctransfer's own sequence: each row as Debian's
+// i2ctransfer 4.3 sends it for w8@0x48 SEEDp.  The sequence runs through
+// every byte before it repeats, so a full message repeats none.
+TEST_F(Transfer, ThePseudoRandomFillIsI2ctransfersSequence)
 {
-    ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w255@0x3b", "1p"}).code, 0);
-    std::set<std::string> bytes(site.transcript().begin(), site.transcript().end());
-    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(), [](const std::string& t) { return t.starts_with("DW:"); }),
+    const std::pair<std::string, std::string> sent[] = {
+        {"0x00", "00 50 B0 71 EE 04 58 A0"}, {"0x01", "01 4E C4 D9 9F 23 8A 3D"},
+        {"0x10", "10 30 70 F0 F1 EF 02 4C"}, {"0x5a", "5A 9C 29 7E E4 18 20 90"},
+        {"0x80", "80 51 AE 85 57 B2 6D 07"}, {"0xff", "FF E3 0A 3C 68 01 4E C4"},
+    };
+    for (const auto& [seed, bytes] : sent) {
+        SCOPED_TRACE(seed);
+        site.clearTranscript();
+        ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w8@0x48", seed + "p"}).code, 0);
+        std::string expected = "S AW:48 A";
+        std::istringstream each(bytes);
+        for (std::string b; each >> b;)
+            expected += " DW:" + b + " A";
+        EXPECT_EQ(site.transcriptText(), expected + " P");
+    }
+    site.clearTranscript();
+    ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w255@0x3b", "0x5ap"}).code, 0);
+    const std::set<std::string> distinct(site.transcript().begin(), site.transcript().end());
+    EXPECT_EQ(std::count_if(distinct.begin(), distinct.end(), [](const std::string& t) { return t.starts_with("DW:"); }),
               255);
-    EXPECT_EQ(bytes.count("DW:00"), 0u);
 }
 
 TEST_F(Transfer, VerboseSaysEachMessageAsItIsSent)
