@@ -36,7 +36,8 @@ int run(int argc, char** argv, const Console& console);
 
 // The output could not be written (a full disk, a closed stdout): says so
 // on err, with errno's reason; exit code 4.  For a command that stops
-// there, as a scan whose rows cannot be shown.
+// there, as a scan whose rows cannot be shown.  A pipe whose reader went
+// away raised SIGPIPE: 141, without a word.
 int reportOutputLost(const Console& console);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 // the port, and a question waits with nothing opened: the open raises DTR
 // and RTS, which pulls both bus lines low.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "bus_steps.h"
@@ -75,6 +76,10 @@ int runOnPort(const Invocation& invocation, const Console& console)
     if (!busReady(port, invocation.delay, !lookingAtTheDataLine, invocation.command == Command::check, status,
                   console))
         return exit_code::busSaidNo;
+    // A signal during the opening, the measurement or the bus ready: no
+    // transaction is begun.
+    if (interruption())
+        return interruptedExitCode();
     const int code = runCommand(port, invocation, status, console);
     return code != exit_code::portUnavailable && deviceGone(port) ? portLost(port, console.err) : code;
 }
@@ -103,6 +108,8 @@ int runParsed(int argc, char** argv, const Console& console)
 
 int reportOutputLost(const Console& console)
 {
+    if (interruption() == SIGPIPE)
+        return interruptedExitCode();  // the reader went away: nothing to tell it
     console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
                 << "\n";
     return exit_code::outputLost;

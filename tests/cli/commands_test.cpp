@@ -576,7 +576,7 @@ protected:
     Signals() { cli::catchTerminationSignals(); }
     ~Signals() override
     {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
             std::signal(s, SIG_DFL);
     }
 };
@@ -609,7 +609,8 @@ TEST_F(Signals, DetectKeepsTheRowsFinishedBeforeTheInterrupt)
 
 TEST_F(Signals, ATransferIsFinishedWithItsEnding)
 {
-    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
+    for (const auto& [signal, code] :
+         {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}, std::pair{SIGPIPE, 141}}) {
         cli::catchTerminationSignals();
         SignalledSite site(signal, 10);
         const AttachedPort attached(com1, site);
@@ -619,6 +620,18 @@ TEST_F(Signals, ATransferIsFinishedWithItsEnding)
         EXPECT_EQ(run.out, "0x42\n");
         EXPECT_TRUE(site.dataLine() && site.clockLine());
     }
+}
+
+// A signal while the port is made ready (here in the bus ready's INIT, the
+// last step of the opening) sends nothing: no transaction is begun.
+TEST_F(Signals, ASignalDuringTheOpeningSendsNothing)
+{
+    SignalledSite site(SIGTERM, 1);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"-y", "set", "sim", "0x3d", "0x00"});
+    EXPECT_EQ(run.code, 143);
+    EXPECT_EQ(site.transactions(), 0);
+    EXPECT_EQ(site.latch(0x7A), 0xFF);
 }
 
 // A terminal's stdin at which the operator presses Ctrl-C: the signal ends

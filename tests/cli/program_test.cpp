@@ -19,6 +19,7 @@
 #include "other_process.h"
 #include "pseudo_terminal.h"
 #include "scratch_folder.h"
+#include "sim/decoder.h"
 
 extern char** environ;
 
@@ -93,6 +94,67 @@ Outcome runProgram(const std::vector<std::string>& args, const char* output = nu
     outcome.err = readAll(spawned.err);
     outcome.code = exitCode(spawned.pid);
     return outcome;
+}
+
+// serbus args with its output stream (stdout or stderr) into a pipe whose
+// reader went away before it started, the other output read back.
+Outcome runIntoAClosedPipe(std::vector<std::string> args, int stream)
+{
+    args.insert(args.begin(), SERBUS_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int closed[2], other[2];
+    if (pipe(closed) != 0 || pipe(other) != 0)
+        std::abort();
+    close(closed[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, closed[1], stream);
+    posix_spawn_file_actions_adddup2(&actions, other[1], stream == 1 ? 2 : 1);
+    posix_spawn_file_actions_addclose(&actions, closed[1]);
+    posix_spawn_file_actions_addclose(&actions, other[0]);
+    posix_spawn_file_actions_addclose(&actions, other[1]);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(closed[1]);
+    close(other[1]);
+    Outcome outcome;
+    (stream == 1 ? outcome.err : outcome.out) = readAll(other[0]);
+    outcome.code = exitCode(pid);
+    return outcome;
+}
+
+// What a simulated site's trace shows, decoded as the site decodes its bus.
+std::string decodedTrace(const std::string& path)
+{
+    serbus::sim::Decoder decoder;
+    std::ifstream vcd(path);
+    bool scl = true, sda = true, started = false;
+    for (std::string line; std::getline(vcd, line);) {
+        if (line == "$end")
+            started = true;  // after the first levels
+        if (line.size() != 2 || (line[1] != 'c' && line[1] != 'd'))
+            continue;
+        const bool high = line[0] == '1';
+        if (line[1] == 'c') {
+            if (started && high && !scl)
+                decoder.clockRose(sda);
+            scl = high;
+        } else {
+            if (started && scl && high != sda)
+                high ? decoder.stopCondition() : decoder.startCondition();
+            sda = high;
+        }
+    }
+    std::string text;
+    for (const std::string& word : decoder.words())
+        text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
@@ -220,6 +282,26 @@ TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("$enddefinitions"), std::string::npos) << "the trace was written";
     EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
+}
+
+// A pipe whose reader went away is taken as the other signals take it: the
+// transaction under way ends with its stop, none other begins, and the run
+// exits 141 without a word, as detect | head -1 does.  -v's first line fails
+// just after the transaction's start.
+TEST(Program, AClosedPipeEndsTheRunWith141AfterTheTransactionsStop)
+{
+    const ScratchFolder dir;
+    const std::string trace = dir.path("trace.vcd");
+    setenv("SERBUS_TRACE", trace.c_str(), 1);
+    const Outcome verbose = runIntoAClosedPipe({"-y", "-v", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, 2);
+    EXPECT_EQ(verbose.code, 141);
+    EXPECT_EQ(verbose.out, "0x10\n") << "the read of the finished transaction";
+    EXPECT_EQ(decodedTrace(trace), "S AW:3B A DW:10 A Sr AR:3B A DR:10 N P");
+    const Outcome detect = runIntoAClosedPipe({"detect", "sim"}, 1);
+    EXPECT_EQ(detect.code, 141);
+    EXPECT_EQ(detect.err, "");
+    EXPECT_EQ(decodedTrace(trace), "") << "a probe after the header failed";
+    unsetenv("SERBUS_TRACE");
 }
 
 }  // namespace
