@@ -32,4 +32,11 @@ std::variant<std::uint8_t, BadInput> byte(std::string_view text, const std::stri
 // transfer's MSG...: every message checked, the suffixes' fills made.
 std::variant<std::vector<Message>, BadInput> transferMessages(const std::vector<std::string_view>& args, bool all);
 
+// get's CHIP [REGISTER [MODE]] and set's CHIP [REGISTER] VALUE [MODE], into
+// invocation.access.
+std::optional<BadInput> byteAccessArguments(const std::vector<std::string_view>& args, Invocation& invocation);
+
+// dump's CHIP [FIRST LAST] [MODE], into access.chip, first and last.
+std::optional<BadInput> dumpArguments(const std::vector<std::string_view>& args, Invocation& invocation);
+
 }  // namespace cli

@@ -31,13 +31,6 @@ bool answers(const Port& port, const Invocation& invocation, int address, bool r
     return !sendTransaction(port.base, invocation.delay, {probe}).failure;
 }
 
-// Shown at once, into a pipe too, so that a slow port shows its progress.
-bool shown(const Console& console, const std::string& text)
-{
-    console.out << text << std::flush;
-    return static_cast<bool>(console.out);
-}
-
 int interrupted(const Console& console)
 {
     console.err << "serbus: interrupted, the probe under way finished\n";
@@ -51,7 +44,7 @@ int detectBytes(const Port& port, const Invocation& invocation, const Console& c
 {
     for (int addressByte = 0; addressByte <= lastAddressByte; ++addressByte) {
         if (answers(port, invocation, addressByte >> 1, addressByte & 1)
-            && !shown(console, std::to_string(addressByte) + "\n"))
+            && !shownAtOnce(console, std::to_string(addressByte) + "\n"))
             return reportOutputLost(console);
         if (interruption())
             return interrupted(console);
@@ -70,7 +63,7 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
 {
     if (invocation.bytes)
         return detectBytes(port, invocation, console);
-    if (!shown(console, "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"))
+    if (!shownAtOnce(console, "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"))
         return reportOutputLost(console);
     char cell[16];
     for (int row = 0; row < 128; row += 16) {
@@ -94,7 +87,7 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
         }
         if (probed && deviceGone(port))
             return portLost(port, console.err);
-        if (!shown(console, line + "\n"))
+        if (!shownAtOnce(console, line + "\n"))
             return reportOutputLost(console);
     }
     return exit_code::done;

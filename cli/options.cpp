@@ -13,7 +13,8 @@
 namespace cli {
 
 const char* const helpText =
-    R"(Usage: serbus [-d|--delay N] [-y|--yes] [-f|--force] [-a|--all] COMMAND [PORT] [ARGS...]
+    R"(Usage: serbus [-d|--delay N] [-y|--yes] [-f|--force] [-a|--all] [-q|-r]
+              [-m|--mask MASK] [-v|--verbose] COMMAND [PORT] [ARGS...]
        serbus --help | --version
 Drives an I2C bus through the modem lines of a serial port and its level
 converter: DTR drives the data line, RTS the clock line, DCD reads the data
@@ -36,31 +37,39 @@ Commands:
                          write of LENGTH bytes, 0 to 255) or rLENGTH@ADDRESS
                          (a read, 1 to 255); without @ADDRESS the previous
                          message's; the last BYTE given may end in = (repeat),
-                         + (count up), - (count down) or p (pseudo-random) to
-                         fill the message
-  get [-v] PORT CHIP [REGISTER]
+                         + (count up), - (count down) or p (i2ctransfer's
+                         pseudo-random sequence) to fill the message
+  get [-v] PORT CHIP [REGISTER [b]]
                          read one byte, printed as 0x5a: the chip's, or the
                          register's (written first, then a repeated start)
-  set [-v] [-m MASK] PORT CHIP [REGISTER] VALUE
+  set [-v] [-m MASK] [-r] PORT CHIP [REGISTER] VALUE [b]
                          write one byte, to the chip or to a register; with
                          -m the byte is read first and only the mask's bits
-                         change
+                         change; with -r it is read back and compared
+  dump PORT CHIP [FIRST LAST]
+                         read registers 0x00 to 0xff (or FIRST to LAST) one
+                         by one, each its number written first, and print
+                         i2cdump's grid, a row as soon as it is done
   recover PORT           clock a chip that holds the data line low until it
                          lets go, then send a stop
 
 PORT is COM1 to COM4 (see serbus ports), a device such as /dev/ttyUSB0 or
 /dev/serial/by-id/..., or sim: the simulated site, new in every run
 (sim:pl2303, sim:cached=16ms and the like put a model of an adapter before it).
-Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.
+Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.  The
+relay board's port chips (0x3b-0x3d) have no registers: get's and set's
+register forms and dump are refused there unless --force.
 Numbers are decimal, 0x hexadecimal or 0 octal.
 
 Options:
   -d, --delay N   bus delay in counts of 10 ns, 1 to 65535 (default 501,
                   waits of about 5 us: standard-mode I2C)
-  -y, --yes       transfer, get or set without asking first
-  -f, --force     drive a port that another program holds
+  -y, --yes       transfer, get, set or dump without asking first
+  -f, --force     drive a port that another program holds; the register
+                  forms and dump on the relay board's port chips
   -a, --all       allow addresses 0x00 to 0x7f
   -q, -r          detect with quick writes, or with one-byte reads
+  -r              set: read the byte back, exit 1 if it differs
       --bytes     detect the address bytes, as the panel's scan lists them
   -m, --mask M    set only the bits of M
   -v, --verbose   say each message on stderr as it is sent
@@ -68,10 +77,11 @@ Options:
   -V, --version   show the version
 
 Exit codes: 0 done; 1 the bus said no (no acknowledge, self-test failed, data
-line held low); 2 bad input, or declined at the question; 3 port busy or
-unreachable, or gone during the command; 4 the output could not be written;
-130, 143, 129, 131 ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT once the
-transaction under way was finished.
+line held low, read back differs); 2 bad input, or declined at the question;
+3 port busy or unreachable, or gone during the command; 4 the output could
+not be written; 130, 143, 129, 131, 141 ended by SIGINT, SIGTERM, SIGHUP,
+SIGQUIT, SIGPIPE (a pipe's reader gone) once the transaction under way was
+finished.
 )";
 
 namespace {
@@ -88,7 +98,7 @@ const option longOptions[] = {
 
 const std::pair<std::string_view, Command> commandNames[] = {
     {"ports", Command::ports}, {"check", Command::check}, {"detect", Command::detect}, {"transfer", Command::transfer},
-    {"get", Command::get},     {"set", Command::set},     {"recover", Command::recover}};
+    {"get", Command::get},     {"set", Command::set},     {"dump", Command::dump},     {"recover", Command::recover}};
 
 std::optional<Command> command(std::string_view name)
 {
@@ -98,13 +108,26 @@ std::optional<Command> command(std::string_view name)
     return std::nullopt;
 }
 
-bool validPort(std::string_view port)
+// COM1 to COM4, a device path, or a well-formed sim word; i2c-tools' bus
+// number gets a word of its own.
+std::optional<BadInput> badPort(std::string_view port)
 {
-    return comports::comNumber(port) || comports::isSimDevice(port) || port.find('/') != std::string_view::npos;
+    std::string fault;
+    if (comports::isSimDevice(port))
+        return port == comports::simDevice || comports::simAdapterModel(port, &fault)
+                   ? std::nullopt
+                   : std::optional(BadInput{"port " + quoted(port) + ": " + fault});
+    if (comports::comNumber(port) || port.find('/') != std::string_view::npos)
+        return std::nullopt;
+    if (number(port))
+        return BadInput{"port " + quoted(port) + " is an I2C bus number, as i2c-tools take it; serbus drives a "
+                        "serial port: COM1 to COM4, a device path or sim (serbus ports lists them)"};
+    return BadInput{"port " + quoted(port) + " is none of COM1 to COM4, a device path or sim"};
 }
 
 // What getopt_long refused: an unknown long option (optopt 0), a known long
 // option given a value it does not take, or an unknown short option.
+// i2cdetect's -l and -F get the command that does their work here.
 std::string badOption(std::string_view element)
 {
     if (optopt == 0)
@@ -112,7 +135,12 @@ std::string badOption(std::string_view element)
     for (const option& known : longOptions)
         if (known.name && known.val == optopt && element.starts_with("--" + std::string(known.name) + "="))
             return "option --" + std::string(known.name) + " takes no value";
-    return "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
+    const std::string unknown = "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
+    if (optopt == 'l')
+        return unknown + " (i2cdetect's list of buses): serbus ports lists the ports";
+    if (optopt == 'F')
+        return unknown + " (i2cdetect's functionality): serbus check PORT tests the interface on a port";
+    return unknown;
 }
 
 // detect's [FIRST LAST].
@@ -142,34 +170,31 @@ std::optional<BadInput> detectRange(const std::vector<std::string_view>& args, I
     return std::nullopt;
 }
 
-// get's CHIP [REGISTER], set's CHIP [REGISTER] VALUE.
-std::optional<BadInput> byteAccess(const std::vector<std::string_view>& args, Invocation& invocation)
+// The options that belong to some commands only, once the command is known.
+std::optional<BadInput> commandOptions(bool quick, bool readFlag, Invocation& invocation)
 {
-    const bool set = invocation.command == Command::set;
-    const std::string name = set ? "set" : "get";
-    const std::size_t fewest = set ? 2 : 1;
-    if (args.size() < fewest)
-        return BadInput{name + (set ? " needs a CHIP and a VALUE" : " needs a CHIP") + " after the port"};
-    if (args.size() > fewest + 1)
-        return BadInput{name + " takes " + (set ? "CHIP [REGISTER] VALUE" : "CHIP [REGISTER]") + ", not also "
-                        + quoted(args[fewest + 1])};
-    ByteAccess& access = invocation.access;
-    const auto chip = address(args[0], "chip address " + quoted(args[0]), invocation.all);
-    if (auto* bad = std::get_if<BadInput>(&chip))
-        return *bad;
-    access.chip = std::get<std::uint8_t>(chip);
-    if (args.size() == fewest + 1) {
-        const auto reg = byte(args[1], "register");
-        if (auto* bad = std::get_if<BadInput>(&reg))
-            return *bad;
-        access.reg = std::get<std::uint8_t>(reg);
-    }
-    if (set) {
-        const auto value = byte(args.back(), "value");
-        if (auto* bad = std::get_if<BadInput>(&value))
-            return *bad;
-        access.value = std::get<std::uint8_t>(value);
-    }
+    const Command command = invocation.command;
+    const bool detect = command == Command::detect;
+    if (invocation.bytes && !detect)
+        return BadInput{"--bytes belongs to detect"};
+    if (quick && !detect)
+        return BadInput{"-q belongs to detect"};
+    if (readFlag && command == Command::dump)
+        return BadInput{"-r belongs to detect and set; dump takes its range as FIRST LAST after the CHIP, not as "
+                        "i2cdump's -r first-last"};
+    if (readFlag && !detect && command != Command::set)
+        return BadInput{"-r belongs to detect (read probes) and set (read back)"};
+    if (detect && quick && readFlag)
+        return BadInput{"-q and -r exclude each other"};
+    if (invocation.bytes && (quick || readFlag))
+        return BadInput{"--bytes probes every address byte as the panel's scan does: no -q or -r"};
+    if (detect)
+        invocation.probe = quick ? Probe::quickWrite : readFlag ? Probe::read : Probe::usual;
+    invocation.access.readBack = readFlag && command == Command::set;
+    if (invocation.access.mask && command != Command::set)
+        return BadInput{"-m (--mask) belongs to set"};
+    if (invocation.verbose && command != Command::transfer && command != Command::get && command != Command::set)
+        return BadInput{"-v (--verbose) belongs to transfer, get and set"};
     return std::nullopt;
 }
 
@@ -186,6 +211,8 @@ std::string_view commandName(Command command)
 Parsed parseArguments(int argc, char** argv)
 {
     Invocation invocation;
+    bool quick = false;     // -q: detect's
+    bool readFlag = false;  // -r: detect's read probes, set's read back
     optind = 0;  // a fresh scan (GNU), for every call
     opterr = 0;
     for (;;) {
@@ -202,6 +229,8 @@ Parsed parseArguments(int argc, char** argv)
             break;
         }
         case 'm': {
+            if (invocation.access.mask)
+                return BadInput{"option -m (--mask) given twice"};
             const auto mask = byte(optarg, "mask");
             if (auto* bad = std::get_if<BadInput>(&mask))
                 return *bad;
@@ -210,14 +239,8 @@ Parsed parseArguments(int argc, char** argv)
             invocation.access.mask = std::get<std::uint8_t>(mask);
             break;
         }
-        case 'q':
-        case 'r': {
-            const Probe probe = option == 'q' ? Probe::quickWrite : Probe::read;
-            if (invocation.probe != Probe::usual && invocation.probe != probe)
-                return BadInput{"-q and -r exclude each other"};
-            invocation.probe = probe;
-            break;
-        }
+        case 'q': quick = true; break;
+        case 'r': readFlag = true; break;
         case 'y': invocation.yes = true; break;
         case 'f': invocation.force = true; break;
         case 'a': invocation.all = true; break;
@@ -237,17 +260,8 @@ Parsed parseArguments(int argc, char** argv)
     if (!chosen)
         return BadInput{"unknown command " + quoted(rest[0])};
     invocation.command = *chosen;
-    const bool detect = invocation.command == Command::detect;
-    if (invocation.bytes && !detect)
-        return BadInput{"--bytes belongs to detect"};
-    if (invocation.probe != Probe::usual && !detect)
-        return BadInput{"-q and -r belong to detect"};
-    if (invocation.bytes && invocation.probe != Probe::usual)
-        return BadInput{"--bytes probes every address byte as the panel's scan does: no -q or -r"};
-    if (invocation.access.mask && invocation.command != Command::set)
-        return BadInput{"-m (--mask) belongs to set"};
-    if (invocation.verbose && !asksBeforeSending(invocation.command))
-        return BadInput{"-v (--verbose) belongs to transfer, get and set"};
+    if (const auto bad = commandOptions(quick, readFlag, invocation))
+        return *bad;
     if (invocation.command == Command::ports) {
         if (rest.size() > 1)
             return BadInput{"ports takes no argument, not " + quoted(rest[1])};
@@ -255,15 +269,16 @@ Parsed parseArguments(int argc, char** argv)
     }
     if (rest.size() < 2)
         return BadInput{std::string(rest[0]) + " needs a PORT (COM1 to COM4, a device path, or sim)"};
-    if (!validPort(rest[1]))
-        return BadInput{"port " + quoted(rest[1]) + " is none of COM1 to COM4, a device path or sim"};
+    if (const auto bad = badPort(rest[1]))
+        return *bad;
     invocation.port = rest[1];
     const std::vector<std::string_view> args(rest.begin() + 2, rest.end());
     std::optional<BadInput> bad;
     switch (invocation.command) {
     case Command::detect: bad = detectRange(args, invocation); break;
     case Command::get:
-    case Command::set: bad = byteAccess(args, invocation); break;
+    case Command::set: bad = byteAccessArguments(args, invocation); break;
+    case Command::dump: bad = dumpArguments(args, invocation); break;
     case Command::transfer: {
         auto parsed = transferMessages(args, invocation.all);
         if (auto* refused = std::get_if<BadInput>(&parsed))

@@ -26,6 +26,7 @@ int runCommand(const Port& port, const Invocation& invocation, const std::option
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::get: return runGet(port, invocation, console);
     case Command::set: return runSet(port, invocation, console);
+    case Command::dump: return runDump(port, invocation, console);
     case Command::recover: return runRecover(port, invocation, console);
     case Command::ports: break;
     }
@@ -113,6 +114,12 @@ int reportOutputLost(const Console& console)
     console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
                 << "\n";
     return exit_code::outputLost;
+}
+
+bool shownAtOnce(const Console& console, const std::string& text)
+{
+    console.out << text << std::flush;
+    return static_cast<bool>(console.out);
 }
 
 int run(int argc, char** argv, const Console& console)

@@ -212,6 +212,8 @@ TEST(Program, NamesAPortThatCannotBeReached)
         {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9: no such device"},
         {plain, plain + ": not a device"},
         {"/nonexistent/tty\x1b[2J", "/nonexistent/tty\\x1b[2J: no such device"},
+        // Every process holds /dev/null: it is no serial port, whoever holds it.
+        {"/dev/null", "/dev/null: not a serial port (kernel device class mem)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
