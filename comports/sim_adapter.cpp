@@ -1,6 +1,7 @@
 #include "sim_adapter.h"
 
 #include "printable.h"
+#include "status_delay.h"
 #include "status_wait.h"
 
 namespace comports {
@@ -16,38 +17,44 @@ std::optional<std::int64_t> duration(std::string_view text)
     return ns && *ns <= 1'000'000'000 ? ns : std::nullopt;
 }
 
-bool apply(std::string_view setting, AdapterModel& model)
+// The fault of one setting, empty when it is applied.
+std::string apply(std::string_view setting, AdapterModel& model)
 {
     if (setting == "never") {
         model.neverChanges = true;
-        return true;
+        return {};
     }
     if (setting == "ftdi") {
         model.changeNs = model.readNs = 1'000'000;
         model.refreshNs = 0;
-        return true;
+        return {};
     }
     if (setting == "pl2303") {
         model.changeNs = 1'000'000;
         model.refreshNs = 4'000'000;
-        return true;
+        return {};
     }
+    const std::string notASetting = "not an adapter setting: \"" + printable(setting) + "\"";
     const auto equals = setting.find('=');
     if (equals == std::string_view::npos)
-        return false;
+        return notASetting;
     const std::string_view key = setting.substr(0, equals);
     const auto value = duration(setting.substr(equals + 1));
     if (!value)
-        return false;
+        return notASetting;
     std::int64_t* field = key == "change"    ? &model.changeNs
                           : key == "read"    ? &model.readNs
                           : key == "cached"  ? &model.refreshNs
                           : key == "phase"   ? &model.phaseNs
                           : key == "latency" ? &model.latencyNs
                                              : nullptr;
-    if (field)
-        *field = *value;
-    return field != nullptr;
+    if (!field)
+        return notASetting;
+    if (key == "cached" && *value == 0)
+        return "\"" + printable(setting) + "\": a cache refreshed every 0 ms is no cache (leave cached= out for a live "
+               "status)";
+    *field = *value;
+    return {};
 }
 
 }  // namespace
@@ -66,9 +73,9 @@ std::optional<AdapterModel> simAdapterModel(std::string_view device, std::string
     for (;;) {
         const auto comma = rest.find(',');
         const std::string_view setting = rest.substr(0, comma);
-        if (!apply(setting, model)) {
+        if (const std::string wrong = apply(setting, model); !wrong.empty()) {
             if (fault)
-                *fault = "not an adapter setting: \"" + printable(setting) + "\"";
+                *fault = wrong;
             return std::nullopt;
         }
         if (comma == std::string_view::npos)
@@ -78,6 +85,16 @@ std::optional<AdapterModel> simAdapterModel(std::string_view device, std::string
     if (model.refreshNs > 0 && model.phaseNs >= model.refreshNs) {
         if (fault)
             *fault = "the phase must be shorter than the refresh period";
+        return std::nullopt;
+    }
+    // The measurement takes a status that has not followed a change within
+    // longestFollowNs for one that never follows.
+    const std::int64_t lateness = model.latencyNs + model.refreshNs + model.readNs;
+    if (lateness >= longestFollowNs) {
+        if (fault)
+            *fault = "latency, cached and read add up to " + statusWaitText(lateness)
+                     + ": a status that late reads as one that never follows (the measurement waits "
+                     + statusWaitText(longestFollowNs) + ")";
         return std::nullopt;
     }
     return model;

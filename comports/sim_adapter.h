@@ -17,7 +17,10 @@
 //   pl2303     change=1ms,cached=4ms: cached, as pl2303 and ch341
 //
 // T is a number with us or ms (0.1ms, 250us).  Later settings override
-// earlier ones: "sim:pl2303,cached=16ms".
+// earlier ones: "sim:pl2303,cached=16ms".  cached=0 is refused (no cache is
+// a live status: leave cached out), and so are a latency, a refresh period
+// and a read that add up to the measurement's longest wait for a status to
+// follow (longestFollowNs): such a status would read as never following.
 
 #include <cstdint>
 #include <optional>

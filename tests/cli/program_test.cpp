@@ -286,6 +286,18 @@ TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
     EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
 }
 
+// Every command, not only ports, says that a fixed wait of the environment
+// is ignored, as a file's line is warned of.
+TEST(Program, AStatusWaitThatIsNoTimeIsWarnedOf)
+{
+    setenv("SERBUS_COM2_STATUS_WAIT", "soon", 1);
+    const Outcome run = runProgram({"detect", "COM2", "0x3b", "0x3b"});
+    unsetenv("SERBUS_COM2_STATUS_WAIT");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "serbus: warning: SERBUS_COM2_STATUS_WAIT=soon is no time from 0 to 100 ms such as 12ms, "
+                       "ignored\n");
+}
+
 // A pipe whose reader went away is taken as the other signals take it: the
 // transaction under way ends with its stop, none other begins, and the run
 // exits 141 without a word, as detect | head -1 does.  -v's first line fails

@@ -31,6 +31,7 @@ TEST(SimAdapterWord, EachSettingAndProfileLaterOnesOverridingEarlierOnes)
         {"sim:pl2303", {.changeNs = ms, .refreshNs = 4 * ms}},
         {"sim:pl2303,cached=16ms", {.changeNs = ms, .refreshNs = 16 * ms}},
         {"sim:cached=4ms,ftdi", {.changeNs = ms, .readNs = ms}},
+        {"sim:cached=16ms,latency=83ms,read=0.5ms", {.readNs = 500 * us, .refreshNs = 16 * ms, .latencyNs = 83 * ms}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.word);
@@ -62,6 +63,12 @@ TEST(SimAdapterWord, TheIdealPortOtherDevicesAndFaultsGiveNoModel)
         {"sim:speed=1ms", "not an adapter setting: \"speed=1ms\""},
         {"sim:cached=4ms,,never", "not an adapter setting: \"\""},
         {"sim:cached=4ms,phase=4ms", "the phase must be shorter than the refresh period"},
+        {"sim:cached=0ms", "\"cached=0ms\": a cache refreshed every 0 ms is no cache (leave cached= out for a live "
+                           "status)"},
+        {"sim:latency=150ms", "latency, cached and read add up to 150ms: a status that late reads as one that never "
+                              "follows (the measurement waits 100ms)"},
+        {"sim:pl2303,cached=16ms,latency=84ms", "latency, cached and read add up to 100ms: a status that late reads "
+                                                "as one that never follows (the measurement waits 100ms)"},
     };
     for (const auto& row : faults) {
         SCOPED_TRACE(row.word);
