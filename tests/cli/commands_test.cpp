@@ -227,6 +227,13 @@ TEST_F(GetSet, ReadAndWriteOneByteAsI2cgetAndI2csetDo)
         // i2cget's and i2cset's letter for the mode they are.
         {{"get", "sim", "0x48", "1", "b"}, "S AW:48 A DW:01 A Sr AR:48 A DR:0A N P", "0x0a\n"},
         {{"set", "sim", "0x49", "2", "0x0f", "b"}, "S AW:49 A DW:02 A DW:0F A P", ""},
+        // -r: the byte read back as get reads it, and said in i2cset's words.
+        {{"set", "-r", "sim", "0x3c", "0x42"}, "S AW:3C A DW:42 A P S AR:3C A DR:42 N P",
+         "Value 0x42 written, readback matched\n"},
+        {{"set", "-r", "sim", "0x48", "1", "0x0a"}, "S AW:48 A DW:01 A DW:0A A P S AW:48 A DW:01 A Sr AR:48 A DR:0A N P",
+         "Value 0x0a written, readback matched\n"},
+        {{"-r", "-m", "0x01", "set", "sim", "0x3d", "1"}, "S AR:3D A DR:F1 N P S AW:3D A DW:F1 A P S AR:3D A DR:F1 N P",
+         "Value 0xf1 written, readback matched\n"},
     };
     site.setLatch(0x76, 0x5A);
     site.setLatch(0x7A, 0xF0);
@@ -283,36 +290,6 @@ TEST_F(GetSet, ARegisterFormOnAPortChipIsSentWithForce)
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(site.transcriptText(), "S AW:3D A DW:00 A Sr AR:3D A DR:00 N P");
     EXPECT_EQ(run.out, "0x00\n");
-}
-
-// set -r reads the byte back, as the byte is read without -r, and says so
-// in i2cset's words.
-TEST_F(GetSet, ReadBackReadsTheByteAgainAndSaysItMatched)
-{
-    struct Case {
-        std::vector<std::string> args;
-        std::string transcript;
-        std::string out;
-    };
-    const Case cases[] = {
-        {{"set", "-r", "sim", "0x3b", "0x42"}, "S AW:3B A DW:42 A P S AR:3B A DR:42 N P",
-         "Value 0x42 written, readback matched\n"},
-        {{"set", "-r", "sim", "0x48", "1", "0x0a"}, "S AW:48 A DW:01 A DW:0A A P S AW:48 A DW:01 A Sr AR:48 A DR:0A N P",
-         "Value 0x0a written, readback matched\n"},
-        {{"-r", "-m", "0x01", "set", "sim", "0x3d", "1"}, "S AR:3D A DR:F0 N P S AW:3D A DW:F1 A P S AR:3D A DR:F1 N P",
-         "Value 0xf1 written, readback matched\n"},
-    };
-    site.setLatch(0x7A, 0xF0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.transcript);
-        site.clearTranscript();
-        std::vector<std::string> args = c.args;
-        args.insert(args.begin(), "-y");
-        const Outcome run = runSerbus(args);
-        EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(site.transcriptText(), c.transcript);
-        EXPECT_EQ(run.out, c.out);
-    }
 }
 
 // An operator who took the panel's address bytes: the address byte of one of

@@ -38,14 +38,16 @@ std::string readAll(int fd)
 constexpr const char* closedOutput = "";
 
 // serbus args, stdin from /dev/null; stdout and stderr into pipes, or
-// stdout into the file output names, or closed.
+// stdout into the file output names, or closed.  With readerGone (1 for
+// stdout, 2 for stderr) that stream's pipe has lost its reader before the
+// program starts.
 struct Spawned {
     pid_t pid = 0;
     int out = -1;
     int err = -1;
 };
 
-Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr)
+Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr, int readerGone = 0)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
     std::vector<char*> argv;
@@ -55,6 +57,11 @@ Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         std::abort();
+    int* gone = readerGone == 1 ? out : readerGone == 2 ? err : nullptr;
+    if (gone) {
+        close(gone[0]);
+        gone[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -65,8 +72,9 @@ Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr
     else
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
+    for (const int reader : {out[0], err[0]})
+        if (reader >= 0)
+            posix_spawn_file_actions_addclose(&actions, reader);
     Spawned spawned;
     if (posix_spawn(&spawned.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         spawned.pid = 0;
@@ -86,46 +94,15 @@ int exitCode(pid_t pid)
     return -1;
 }
 
-Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr)
+Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr, int readerGone = 0)
 {
-    const Spawned spawned = spawnProgram(args, output);
+    const Spawned spawned = spawnProgram(args, output, readerGone);
     Outcome outcome;
-    outcome.out = readAll(spawned.out);
-    outcome.err = readAll(spawned.err);
+    if (spawned.out >= 0)
+        outcome.out = readAll(spawned.out);
+    if (spawned.err >= 0)
+        outcome.err = readAll(spawned.err);
     outcome.code = exitCode(spawned.pid);
-    return outcome;
-}
-
-// serbus args with its output stream (stdout or stderr) into a pipe whose
-// reader went away before it started, the other output read back.
-Outcome runIntoAClosedPipe(std::vector<std::string> args, int stream)
-{
-    args.insert(args.begin(), SERBUS_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int closed[2], other[2];
-    if (pipe(closed) != 0 || pipe(other) != 0)
-        std::abort();
-    close(closed[0]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, closed[1], stream);
-    posix_spawn_file_actions_adddup2(&actions, other[1], stream == 1 ? 2 : 1);
-    posix_spawn_file_actions_addclose(&actions, closed[1]);
-    posix_spawn_file_actions_addclose(&actions, other[0]);
-    posix_spawn_file_actions_addclose(&actions, other[1]);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(closed[1]);
-    close(other[1]);
-    Outcome outcome;
-    (stream == 1 ? outcome.err : outcome.out) = readAll(other[0]);
-    outcome.code = exitCode(pid);
     return outcome;
 }
 
@@ -307,11 +284,11 @@ TEST(Program, AClosedPipeEndsTheRunWith141AfterTheTransactionsStop)
     const ScratchFolder dir;
     const std::string trace = dir.path("trace.vcd");
     setenv("SERBUS_TRACE", trace.c_str(), 1);
-    const Outcome verbose = runIntoAClosedPipe({"-y", "-v", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, 2);
+    const Outcome verbose = runProgram({"-y", "-v", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, nullptr, 2);
     EXPECT_EQ(verbose.code, 141);
     EXPECT_EQ(verbose.out, "0x10\n") << "the read of the finished transaction";
     EXPECT_EQ(decodedTrace(trace), "S AW:3B A DW:10 A Sr AR:3B A DR:10 N P");
-    const Outcome detect = runIntoAClosedPipe({"detect", "sim"}, 1);
+    const Outcome detect = runProgram({"detect", "sim"}, nullptr, 1);
     EXPECT_EQ(detect.code, 141);
     EXPECT_EQ(detect.err, "");
     EXPECT_EQ(decodedTrace(trace), "") << "a probe after the header failed";
