@@ -51,7 +51,7 @@ std::optional<BadInput> otherGetMode(std::string_view mode, std::optional<std::s
     if (auto bad = noPacketErrorChecking(mode))
         return bad;
     const std::string registerWritten = writeMessage(chip, {reg});
-    const std::string notGets = "mode " + quoted(mode) + " is not get's, which reads one byte (mode b): ";
+    const std::string notGets = "get reads one byte (mode b), not mode " + quoted(mode) + ": ";
     switch (mode[0]) {
     case 'w':
         return BadInput{notGets + transferLine(invocation, registerWritten + " r2")
@@ -84,7 +84,7 @@ std::optional<BadInput> otherSetMode(std::string_view mode, const std::vector<st
     if (invocation.access.mask || invocation.access.readBack)
         return BadInput{"-m and -r work on one byte (mode b), not with mode " + quoted(mode)};
     std::vector<unsigned> bytes{dataAddress};
-    const std::string notSets = "mode " + quoted(mode) + " is not set's, which writes one byte (mode b): ";
+    const std::string notSets = "set writes one byte (mode b), not mode " + quoted(mode) + ": ";
     const std::size_t values = args.size() - 2;
     switch (mode[0]) {
     case 'c':
@@ -180,7 +180,13 @@ std::optional<BadInput> byteAccessArguments(const std::vector<std::string_view>&
         if (!set)
             return portChipRefusal(access.chip, written,
                                    "serbus get " + port + " " + hexByte(access.chip) + " reads its byte");
-        const std::string value = !otherMode ? comports::printable(args[2]) : "VALUE";
+        std::string value = "VALUE";
+        if (!otherMode) {
+            const auto typed = byte(args[2], "value");
+            if (auto* bad = std::get_if<BadInput>(&typed))
+                return *bad;
+            value = hexByte(std::get<std::uint8_t>(typed));
+        }
         return portChipRefusal(access.chip, written,
                                "serbus set " + setOptions(access) + port + " " + hexByte(access.chip) + " " + value
                                    + (access.mask ? " changes only the mask's bits" : " writes its byte"));
@@ -212,7 +218,7 @@ std::optional<BadInput> dumpArguments(const std::vector<std::string_view>& given
         if (auto bad = noPacketErrorChecking(args.back()))
             return bad;
         if (args.back() != "b")
-            return BadInput{"mode " + quoted(args.back()) + " is not dump's, which reads each register's byte (mode b)"};
+            return BadInput{"dump reads each register's byte (mode b), not mode " + quoted(args.back())};
         args.pop_back();
     }
     if (args.empty())

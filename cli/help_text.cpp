@@ -49,8 +49,8 @@ PORT is COM1 to COM4 (see serbus ports), a device such as /dev/ttyUSB0 or
 /dev/serial/by-id/..., or sim: the simulated site, new in every run
 (sim:pl2303, sim:cached=16ms and the like put a model of an adapter before it).
 Addresses are 7-bit: the relay chip at write address byte 0x76 is 0x3b.  The
-relay board's port chips (0x3b-0x3d) have no registers: get's and set's
-register forms and dump are refused there unless --force.
+relay board's port chips (0x3b-0x3d) have no registers: the register forms
+of get and set, and dump, are refused there unless --force.
 Numbers are decimal, 0x hexadecimal or 0 octal.
 
 Options:

@@ -89,27 +89,27 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
         {{"-F", "detect", "COM3"}, "unknown option '-F' (i2cdetect's functionality): serbus check PORT tests the"},
         {{"detect", "sim:speed=1ms"}, "port 'sim:speed=1ms': not an adapter setting: \"speed=1ms\""},
         {{"-y", "get", "COM3", "0x48", "0x10", "w"},
-         "mode 'w' is not get's, which reads one byte (mode b): serbus transfer COM3 w1@0x48 0x10 r2 reads the word, "
+         "get reads one byte (mode b), not mode 'w': serbus transfer COM3 w1@0x48 0x10 r2 reads the word, "
          "its low byte first"},
         {{"-y", "get", "COM3", "0x48", "0x10", "c"},
-         "mode 'c' is not get's, which reads one byte (mode b): serbus transfer COM3 w1@0x48 0x10, then serbus get "
+         "get reads one byte (mode b), not mode 'c': serbus transfer COM3 w1@0x48 0x10, then serbus get "
          "COM3 0x48 write the register and read a byte in two transactions"},
-        {{"-y", "get", "COM3", "0x48", "0x10", "s"}, "mode 's' is not get's, which reads one byte (mode b): serbus "
-                                                     "transfer COM3 w1@0x48 0x10 r33 reads the block's count"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "s"},
+         "get reads one byte (mode b), not mode 's': serbus transfer COM3 w1@0x48 0x10 r33 reads the block's count"},
         {{"-y", "get", "COM3", "0x48", "0x10", "i", "8"},
-         "mode 'i' is not get's, which reads one byte (mode b): serbus transfer COM3 w1@0x48 0x10 r8 reads the block"},
+         "get reads one byte (mode b), not mode 'i': serbus transfer COM3 w1@0x48 0x10 r8 reads the block"},
         {{"-y", "get", "COM3", "0x48", "0x10", "i", "33"}, "length '33' of mode 'i' is not a number from 1 to 32"},
         {{"-y", "get", "COM3", "0x48", "0x10", "b", "8"}, "get takes CHIP [REGISTER [MODE]], not also '8'"},
         {{"-y", "get", "COM3", "0x48", "0x10", "bp"},
          "mode 'bp' asks for packet error checking (PEC), which this bus does not do: leave out the p"},
         {{"-y", "set", "COM3", "0x48", "0x10", "0x1234", "w"},
-         "mode 'w' is not set's, which writes one byte (mode b): serbus transfer COM3 w3@0x48 0x10 0x34 0x12 writes "
+         "set writes one byte (mode b), not mode 'w': serbus transfer COM3 w3@0x48 0x10 0x34 0x12 writes "
          "the word, its low byte first"},
         {{"-y", "set", "COM3", "0x48", "0x10", "1", "2", "i"},
-         "mode 'i' is not set's, which writes one byte (mode b): serbus transfer COM3 w3@0x48 0x10 0x01 0x02 writes "
+         "set writes one byte (mode b), not mode 'i': serbus transfer COM3 w3@0x48 0x10 0x01 0x02 writes "
          "the block"},
         {{"-y", "set", "COM3", "0x48", "0x10", "1", "2", "s"},
-         "mode 's' is not set's, which writes one byte (mode b): serbus transfer COM3 w4@0x48 0x10 0x02 0x01 0x02 "
+         "set writes one byte (mode b), not mode 's': serbus transfer COM3 w4@0x48 0x10 0x02 0x01 0x02 "
          "writes the block, its count first"},
         {{"-y", "set", "COM3", "0x48", "0x10", "c"},
          "mode 'c' is set without a register: serbus transfer COM3 w1@0x48 0x10 sends the byte, as serbus set COM3 "
@@ -121,7 +121,7 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
         {{"-y", "get", "COM3", "0x3d", "0x00"},
          "0x3d is a port chip of the relay board, which has no registers: the register number 0x00 would be written "
          "to its eight lines; serbus get COM3 0x3d reads its byte (--force sends it all the same)"},
-        {{"-y", "set", "COM3", "0x3c", "0", "0x10"},
+        {{"-y", "set", "COM3", "0x3c", "0", "16"},
          "0x3c is a port chip of the relay board, which has no registers: the register number 0x00 would be written "
          "to its eight lines; serbus set COM3 0x3c 0x10 writes its byte (--force"},
         {{"-y", "-m", "0x01", "set", "COM3", "0x3d", "0x00", "0x01"},
@@ -136,7 +136,7 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
         {{"-y", "dump", "COM3", "0x48", "0", "1", "2"}, "dump takes CHIP [FIRST LAST], not also '2'"},
         {{"-y", "dump", "COM3", "0x48", "0x20", "0x10"}, "last register 0x10 comes before the first, 0x20"},
         {{"-y", "dump", "COM3", "0x48", "0", "0x100"}, "last register '0x100' is not a number from 0 to 255"},
-        {{"-y", "dump", "COM3", "0x48", "w"}, "mode 'w' is not dump's, which reads each register's byte (mode b)"},
+        {{"-y", "dump", "COM3", "0x48", "w"}, "dump reads each register's byte (mode b), not mode 'w'"},
         {{"--bytes", "detect", "COM3", "0x10", "0x20"}, "--bytes probes every address byte: no range"},
         {{"--bytes", "-q", "detect", "COM3"}, "--bytes probes every address byte as the panel's scan does: no -q"},
         {{"-y", "get", "COM3"}, "get needs a CHIP after the port"},
