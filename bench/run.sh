@@ -2,8 +2,8 @@
 # Builds the benchmarks in Release and runs them all: the bus driver's
 # accesses, system calls, wait and overhead; the panel's handlers; the
 # program's start under the offscreen platform and under Xvfb; serbus detect
-# sim as a whole process; how often the bus answers right on each adapter
-# model.  Each figure
+# sim and a full dump behind a 1 ms adapter as whole processes; how often
+# the bus answers right on each adapter model.  Each figure
 # is the median over the repetitions of one run; the JSON files are kept in
 # build/bench/results.
 set -euo pipefail
@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench adapter_bench adapter_truth kontra_startup serbus_detect
+cmake --build "$build" -j "$(nproc)" --target serbus_bench panel_bench adapter_bench adapter_truth kontra_startup \
+  serbus_commands
 results="$build/results"
 mkdir -p "$results"
 
@@ -23,5 +24,5 @@ done
 
 QT_QPA_PLATFORM=offscreen "$build/bench/kontra_startup"
 env -u QT_QPA_PLATFORM xvfb-run -a "$build/bench/kontra_startup"
-"$build/bench/serbus_detect"
+"$build/bench/serbus_commands"
 "$build/bench/adapter_truth"

@@ -46,6 +46,15 @@ const char* verdict(const std::array<bool, 3>& passed)
     return nullptr;
 }
 
+// DSR is not wired on the interface, so there it never reads asserted; a
+// bare port (no cable, or a cable with nothing on it) may show DCD, DSR and
+// CTS all asserted, which reads as a data line held low.
+constexpr std::uint8_t dsrAsserted = 0x20;
+
+const char* const noInterfaceAfterAll =
+    "DCD reads the data line low, but DSR is asserted, which the interface never does (DSR is not wired on it): "
+    "this looks like a port without the interface; or else a chip holds the data line low (try serbus recover)";
+
 // A result line's caption, in the column of the step lines.
 std::string caption(const std::string& text)
 {
@@ -156,6 +165,13 @@ int runCheck(const Port& port, const Invocation& invocation, const std::optional
                     << ", the least the bus waits\n";
     const std::string notFollowed = notFollowing(port, report);
     const char* fault = notFollowed.empty() ? verdict(passed) : notFollowed.c_str();
+    const bool readsLow = notFollowed.empty() ? !passed[0] || !passed[2] : report->delay.readsLow;
+    std::uint8_t status = 0;
+    if (readsLow)
+        if (const int error = lineFailure([&] { status = BERIB(port.base); }))
+            return portFailed(port, error, console.err);
+    if (status & dsrAsserted)
+        fault = noInterfaceAfterAll;
     if (fault) {
         console.err << "serbus: " << comports::printable(port.device) << ": " << fault << "\n";
         return exit_code::busSaidNo;

@@ -31,13 +31,6 @@ Sent probe(const Port& port, const Invocation& invocation, int address, bool rea
     return sendTransaction(port.base, invocation.delay, {message});
 }
 
-// Shown at once, into a pipe too, so that a slow port shows its progress.
-bool shown(const Console& console, const std::string& text)
-{
-    console.out << text << std::flush;
-    return static_cast<bool>(console.out);
-}
-
 int interrupted(const Console& console)
 {
     console.err << "serbus: interrupted, the probe under way finished\n";
@@ -53,7 +46,7 @@ int detectBytes(const Port& port, const Invocation& invocation, const Console& c
         const Sent sent = probe(port, invocation, addressByte >> 1, addressByte & 1);
         if (sent.lineError)
             return portFailed(port, sent.lineError, console.err);
-        if (!sent.failure && !shown(console, std::to_string(addressByte) + "\n"))
+        if (!sent.failure && !shownAtOnce(console, std::to_string(addressByte) + "\n"))
             return reportOutputLost(console);
         if (interruption())
             return interrupted(console);
@@ -70,7 +63,7 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
 {
     if (invocation.bytes)
         return detectBytes(port, invocation, console);
-    if (!shown(console, "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"))
+    if (!shownAtOnce(console, "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"))
         return reportOutputLost(console);
     char cell[16];
     for (int row = 0; row < 128; row += 16) {
@@ -94,7 +87,7 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
             if (interruption())
                 return interrupted(console);
         }
-        if (!shown(console, line + "\n"))
+        if (!shownAtOnce(console, line + "\n"))
             return reportOutputLost(console);
     }
     return exit_code::done;

@@ -1,24 +1,17 @@
 // get and set: one byte of a chip, as i2cget and i2cset reach it.  Without
 // a register a byte read or a byte sent, which is how the relay board's
 // port chips are read and written; with one, the register written first
-// (for get: then a repeated start and the byte read).
+// (for get: then a repeated start and the byte read).  set -r reads the byte
+// back and compares, as i2cset -r does.
 #include "commands.h"
 #include "interruption.h"
+#include "site_chips.h"
 #include "transaction.h"
 #include "wording.h"
 
 namespace cli {
 
 namespace {
-
-std::vector<Message> readMessages(const ByteAccess& access)
-{
-    std::vector<Message> messages;
-    if (access.reg)
-        messages.push_back(Message{false, access.chip, 1, {*access.reg}});
-    messages.push_back(Message{true, access.chip, 1, {}});
-    return messages;
-}
 
 std::vector<Message> writeMessages(const ByteAccess& access, std::uint8_t value)
 {
@@ -49,7 +42,8 @@ std::optional<int> transact(const Port& port, const Invocation& invocation, cons
         console.err << "serbus: no acknowledge from " << hexByte(failure->address) << " ("
                     << (failure->byte == 0 ? (failure->message > 1 ? "read address" : "address")
                                            : registerByte ? "register" : "value")
-                    << ")\n";
+                    << ")\n"
+                    << addressByteHint(*failure);
         return interruption() ? interruptedExitCode() : exit_code::busSaidNo;
     }
     if (interruption())
@@ -59,41 +53,78 @@ std::optional<int> transact(const Port& port, const Invocation& invocation, cons
 
 }  // namespace
 
+std::vector<Message> byteReadMessages(std::uint8_t chip, std::optional<std::uint8_t> reg)
+{
+    std::vector<Message> messages;
+    if (reg)
+        messages.push_back(Message{false, chip, 1, {*reg}});
+    messages.push_back(Message{true, chip, 1, {}});
+    return messages;
+}
+
+// A port chip has no registers: there a register number is one more byte
+// written to its lines, and each such byte is named.
 std::string describeByteAccess(const Invocation& invocation)
 {
     const ByteAccess& access = invocation.access;
+    const std::string chip = hexByte(access.chip);
+    const bool onLines = access.reg && isPortChip(access.chip);
+    const std::string registerNumber = access.reg ? hexByte(*access.reg) + " (the register number)" : "";
+    const std::string readFirst = onLines ? "write " + registerNumber + " to " + chip + ", then read its byte"
+                                          : "read " + whichByte(access);
+    std::string text;
     if (invocation.command == Command::get)
-        return "read " + whichByte(access);
+        return readFirst;
     if (access.mask)
-        return "read " + whichByte(access) + ", set the bits of mask " + hexByte(*access.mask) + " as in "
-               + hexByte(access.value) + " and write it back";
-    return "write " + hexByte(access.value) + " to " + (access.reg ? whichByte(access) : hexByte(access.chip));
+        text = readFirst + ", set the bits of mask " + hexByte(*access.mask) + " as in " + hexByte(access.value)
+               + (onLines ? " and write " + hexByte(*access.reg) + ", then that byte to " + chip : " and write it back");
+    else if (onLines)
+        text = "write " + registerNumber + ", then " + hexByte(access.value) + " to " + chip;
+    else
+        text = "write " + hexByte(access.value) + " to " + (access.reg ? whichByte(access) : chip);
+    if (access.readBack)
+        text += onLines ? ", then write " + hexByte(*access.reg) + " again and read the byte back" : ", then read it back";
+    return text;
 }
 
 int runGet(const Port& port, const Invocation& invocation, const Console& console)
 {
     Sent sent;
-    if (const auto code = transact(port, invocation, readMessages(invocation.access), console, sent))
+    const ByteAccess& access = invocation.access;
+    if (const auto code = transact(port, invocation, byteReadMessages(access.chip, access.reg), console, sent))
         return *code;
     console.out << hexByte(sent.reads.back().front()) << "\n";
     return exit_code::done;
 }
 
 // With a mask, as i2cset -m: the byte read first, in the same process, so
-// that nothing can take the port between the read and the write.
+// that nothing can take the port between the read and the write.  With -r
+// the byte read back, as i2cset -r words it, on stdout.
 int runSet(const Port& port, const Invocation& invocation, const Console& console)
 {
     const ByteAccess& access = invocation.access;
+    const std::vector<Message> read = byteReadMessages(access.chip, access.reg);
     std::uint8_t value = access.value;
     Sent sent;
     if (access.mask) {
-        if (const auto code = transact(port, invocation, readMessages(access), console, sent))
+        if (const auto code = transact(port, invocation, read, console, sent))
             return *code;
         const std::uint8_t old = sent.reads.back().front();
         value = static_cast<std::uint8_t>((old & ~*access.mask) | (access.value & *access.mask));
     }
     if (const auto code = transact(port, invocation, writeMessages(access, value), console, sent))
         return *code;
+    if (!access.readBack)
+        return exit_code::done;
+    if (const auto code = transact(port, invocation, read, console, sent))
+        return *code;
+    const std::uint8_t readBack = sent.reads.back().front();
+    if (readBack != value) {
+        console.out << "Warning - data mismatch - wrote " << hexByte(value) << ", read back " << hexByte(readBack)
+                    << "\n";
+        return exit_code::busSaidNo;
+    }
+    console.out << "Value " << hexByte(value) << " written, readback matched\n";
     return exit_code::done;
 }
 

@@ -23,7 +23,7 @@ void catchTerminationSignals()
     struct sigaction action {};
     action.sa_handler = mark;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         sigaction(signal, &action, nullptr);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT only mark the run as interrupted: the
-// handler does no bus work.  A command finishes the transaction under way with its
-// proper ending, starts no other, and the run exits with 128 + the signal.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE only mark the run as
+// interrupted: the handler does no bus work.  A command finishes the
+// transaction under way with its proper ending, starts no other, and the run
+// exits with 128 + the signal.  SIGPIPE (the reader of a pipe on stdout or
+// stderr went away, or a kill -PIPE) is one of them, so that it never cuts a
+// transaction short of its stop.
 
 namespace cli {
 
@@ -12,7 +15,7 @@ void catchTerminationSignals();
 // The signal that arrived, or 0.
 int interruption();
 
-// 130, 143, 129 or 131 for the signal that arrived.
+// 130, 143, 129, 131 or 141 for the signal that arrived.
 int interruptedExitCode();
 
 }  // namespace cli

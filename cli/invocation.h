@@ -18,7 +18,7 @@ inline constexpr int portUnavailable = 3;  // busy, unreachable, or gone during 
 inline constexpr int outputLost = 4;  // the result could not be written (what the bus did, it did)
 }  // namespace exit_code
 
-enum class Command { ports, check, detect, transfer, get, set, recover };
+enum class Command { ports, check, detect, transfer, get, set, dump, recover };
 
 // One message of a transaction: a write of its bytes, or a read of length
 // bytes (a zero-length write is the address alone).
@@ -33,12 +33,14 @@ struct Message {
 // quick write, but a read at 0x30-0x37 and 0x50-0x5f).
 enum class Probe { usual, quickWrite, read };
 
-// get and set: one byte of a chip, or of one of its registers.
+// get and set: one byte of a chip, or of one of its registers; dump: the
+// chip whose registers it reads.
 struct ByteAccess {
     std::uint8_t chip = 0;  // 7-bit
     std::optional<std::uint8_t> reg;
     std::uint8_t value = 0;            // set's
     std::optional<std::uint8_t> mask;  // set -m: only these bits change
+    bool readBack = false;             // set -r: the byte read again after the write
 };
 
 struct Invocation {
@@ -46,7 +48,7 @@ struct Invocation {
     std::string port;  // as given: COM1..COM4, a device path or sim
     std::vector<Message> messages;
     ByteAccess access;
-    int first = 0x08;  // detect's range
+    int first = 0x08;  // detect's range of addresses, dump's of registers
     int last = 0x77;
     Probe probe = Probe::usual;
     std::uint16_t delay = 501;  // counts of 10 ns: waits of about 5 us
@@ -60,7 +62,8 @@ struct Invocation {
 // The commands that send what the operator wrote, and so ask first.
 inline bool asksBeforeSending(Command command)
 {
-    return command == Command::transfer || command == Command::get || command == Command::set;
+    return command == Command::transfer || command == Command::get || command == Command::set
+           || command == Command::dump;
 }
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -77,6 +78,25 @@ pid_t lockHolder(const std::string& device)
             return static_cast<pid_t>(pid);
     }
     return 0;
+}
+
+// The kernel's class of a character device that is no tty ("mem" for
+// /dev/null), from sysfs, without opening it; empty for a tty, and for a
+// node sysfs does not know (a pseudo-terminal), which the claim then tries.
+std::string classOtherThanTty(const std::string& device)
+{
+    struct stat node {};
+    if (stat(device.c_str(), &node) != 0 || !S_ISCHR(node.st_mode))
+        return {};
+    const std::string link = "/sys/dev/char/" + std::to_string(major(node.st_rdev)) + ":"
+                             + std::to_string(minor(node.st_rdev)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    const std::string subsystem(target, static_cast<std::size_t>(length));
+    const std::string name = subsystem.substr(subsystem.find_last_of('/') + 1);
+    return name == "tty" ? std::string() : name;
 }
 
 int refuse(std::ostream& err, const std::string& device, const std::string& why)
@@ -154,11 +174,18 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 
 int testPort(const Port& port, bool force, std::ostream& err)
 {
+    // A malformed sim word (from SERBUS_COMn; the command line's own is
+    // refused as it is parsed) is bad input.
     std::string fault;
-    if (comports::isSimDevice(port.device))
-        return port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault)
-                   ? exit_code::done
-                   : refuse(err, port.device, fault);
+    if (comports::isSimDevice(port.device)) {
+        if (port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault))
+            return exit_code::done;
+        refuse(err, port.device, fault);
+        return exit_code::usage;
+    }
+    // Before the busy test: every process holds /dev/null.
+    if (const std::string kind = classOtherThanTty(port.device); !kind.empty())
+        return refuse(err, port.device, "not a serial port (kernel device class " + comports::printable(kind) + ")");
     const portbusy::PortState state = portbusy::portState(port.device);
     if (state.condition != Condition::free && state.condition != Condition::busy)
         return refuse(err, port.device, describeCondition(state, port.device));

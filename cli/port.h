@@ -39,7 +39,10 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 
 // The busy test, which opens nothing: exit code 0 when the port may be
 // taken, a busy one only with force and only when its holder does not keep
-// it locked (a lock that no force can take); otherwise the reason is on err.
+// it locked (a lock that no force can take); otherwise the reason is on err
+// (exit code 3, or 2 for a malformed sim word).  A device that sysfs knows
+// as no tty (/dev/null, which every process holds) is no serial port,
+// whoever holds it.
 int testPort(const Port& port, bool force, std::ostream& err);
 
 // Says on err why the port failed during the command, from the errno the

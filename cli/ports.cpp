@@ -117,8 +117,6 @@ int runPorts(const Console& console, const comports::AdapterPlaces& adapters)
         if (found.statusWait.ns)
             ports.back().push_back("status wait " + comports::statusWaitText(*found.statusWait.ns) + " from "
                                    + comports::printable(found.statusWait.source));
-        if (!found.statusWait.fault.empty())
-            console.err << "serbus: warning: " << found.statusWait.fault << "\n";
     }
     printColumns(console.out, "", ports);
 

@@ -4,6 +4,7 @@
 // the port, and a question waits with nothing opened: the open raises DTR
 // and RTS, which pulls both bus lines low.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "bus_steps.h"
@@ -25,6 +26,7 @@ int runCommand(const Port& port, const Invocation& invocation, const std::option
     case Command::transfer: return runTransfer(port, invocation, console);
     case Command::get: return runGet(port, invocation, console);
     case Command::set: return runSet(port, invocation, console);
+    case Command::dump: return runDump(port, invocation, console);
     case Command::recover: return runRecover(port, invocation, console);
     case Command::ports: break;
     }
@@ -74,6 +76,10 @@ int runOnPort(const Invocation& invocation, const Console& console)
     if (const int notReady = busReady(port, invocation.delay, !lookingAtTheDataLine,
                                       invocation.command == Command::check, reports, console))
         return notReady;
+    // A signal during the opening, the measurement or the bus ready: no
+    // transaction is begun.
+    if (interruption())
+        return interruptedExitCode();
     return runCommand(port, invocation, reports.latest(port.com), console);
 }
 
@@ -101,9 +107,17 @@ int runParsed(int argc, char** argv, const Console& console)
 
 int reportOutputLost(const Console& console)
 {
+    if (interruption() == SIGPIPE)
+        return interruptedExitCode();  // the reader went away: nothing to tell it
     console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
                 << "\n";
     return exit_code::outputLost;
+}
+
+bool shownAtOnce(const Console& console, const std::string& text)
+{
+    console.out << text << std::flush;
+    return static_cast<bool>(console.out);
 }
 
 int run(int argc, char** argv, const Console& console)

@@ -15,90 +15,97 @@ public:
 
     Sent send(const std::vector<Message>& messages, std::ostream* log)
     {
-        Sent sent;
-        errno = 0;
-        START(base_);
-        for (std::size_t i = 0; i < messages.size() && !lineFailed(sent); ++i) {
-            if (i > 0 && !repeatedStart(sent))
-                return sent;
+        onBus([&] { START(base_); });
+        for (std::size_t i = 0; i < messages.size() && !failed(); ++i) {
+            if (i > 0 && !repeatedStart())
+                return sent_;
             const Message& m = messages[i];
             const int number = static_cast<int>(i) + 1;
             if (log)
                 *log << "serbus: message " << number << ": " << describeMessage(m) << "\n" << std::flush;
             if (!write(static_cast<std::uint8_t>(m.address << 1 | (m.read ? 1 : 0))))
-                return lineFailed(sent) ? sent : end(sent, Failure{m.address, number, 0});
+                return end(Failure{m.address, number, 0});
             for (std::size_t b = 0; b < m.bytes.size(); ++b)
                 if (!write(m.bytes[b]))
-                    return lineFailed(sent) ? sent : end(sent, Failure{m.address, number, static_cast<int>(b) + 1});
-            if (m.read && !read(m.length, sent))
-                return sent;
+                    return end(Failure{m.address, number, static_cast<int>(b) + 1});
+            if (m.read)
+                read(m.length);
         }
-        return lineFailed(sent) ? sent : end(sent, std::nullopt);
+        return end(std::nullopt);
     }
 
 private:
-    // The library gave errno: it has ended the transfer with its stop.
-    static bool lineFailed(Sent& sent)
+    // One call of the library's; a failure it tells in errno is kept: the
+    // library has then ended the transfer with its stop, and nothing more
+    // is sent.  errno is looked at right after the call, before anything
+    // else (a log line into a closed pipe) can set it.
+    template <typename Call>
+    void onBus(Call call)
     {
-        sent.lineError = errno;
-        return sent.lineError != 0;
+        if (failed())
+            return;
+        errno = 0;
+        call();
+        sent_.lineError = errno;
     }
+
+    bool failed() const { return sent_.lineError != 0; }
 
     bool write(std::uint8_t byte)
     {
+        bool acknowledged = false;
         dataReleased_ = false;
-        return PISIBYTE(byte, base_);
+        onBus([&] { acknowledged = PISIBYTE(byte, base_) == 1; });
+        return acknowledged && !failed();
     }
 
-    // False when a read failed; the bytes read so far mean nothing then.
-    bool read(int length, Sent& sent)
+    // The bytes read are kept only when every read went through.
+    void read(int length)
     {
         std::vector<std::uint8_t> bytes;
-        for (int i = 1; i < length && !lineFailed(sent); ++i)
-            bytes.push_back(BERIBYTE(base_));
-        if (!lineFailed(sent))
-            bytes.push_back(BERIBYTELAST(base_));
+        for (int i = 1; i < length; ++i)
+            onBus([&] { bytes.push_back(BERIBYTE(base_)); });
+        onBus([&] { bytes.push_back(BERIBYTELAST(base_)); });
         dataReleased_ = true;
-        if (lineFailed(sent))
-            return false;
-        sent.reads.push_back(std::move(bytes));
-        return true;
+        if (!failed())
+            sent_.reads.push_back(std::move(bytes));
     }
 
     // From the clock low after a byte: data released, clock high, then START
     // makes the data line fall while the clock is high.  START would also
     // mend a transfer cut by a failure, so it is not given after one.
-    bool repeatedStart(Sent& sent)
+    bool repeatedStart()
     {
-        SDA(base_, 1);
-        WAIT(delay_);
-        SCL(base_, 1);
-        WAIT(delay_);
-        if (lineFailed(sent))
-            return false;
-        START(base_);
-        return !lineFailed(sent);
+        onBus([&] {
+            SDA(base_, 1);
+            WAIT(delay_);
+            SCL(base_, 1);
+            WAIT(delay_);
+        });
+        onBus([&] { START(base_); });
+        return !failed();
     }
 
     // The data line low first if a read left it released, so that STOP
-    // makes it rise while the clock is high.
-    Sent end(Sent& sent, std::optional<Failure> failure)
+    // makes it rise while the clock is high.  After a failure the library's
+    // stop has ended it already.
+    Sent end(std::optional<Failure> failure)
     {
-        if (dataReleased_) {
-            SDA(base_, 0);
-            WAIT(delay_);
-        }
-        if (!lineFailed(sent)) {
-            STOP(base_);
-            lineFailed(sent);
-        }
-        sent.failure = failure;
-        return std::move(sent);
+        if (dataReleased_)
+            onBus([&] {
+                SDA(base_, 0);
+                WAIT(delay_);
+            });
+        onBus([&] { STOP(base_); });
+        if (!failed())
+            sent_.failure = failure;
+        return std::move(sent_);
     }
 
     std::uint16_t base_;
     std::uint16_t delay_;
     bool dataReleased_ = false;
+    Sent sent_;
 };
 
 }  // namespace

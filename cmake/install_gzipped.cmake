@@ -2,6 +2,10 @@
 # are gzipped at build time, without name or time stamp (gzip -9n), so that
 # every build of the same source gives the same bytes.
 
+# Every gzipped file, so that a program built as a target of its own
+# (serbus_cli) brings the manual pages and changelogs its install needs.
+add_custom_target(gzipped)
+
 # Gzips SOURCE (relative to the calling folder) at build time into NAME.gz
 # in the calling build folder, whose path goes into OUTPUT_VARIABLE.
 function(gzip_at_build source name output_variable)
@@ -14,6 +18,7 @@ function(gzip_at_build source name output_variable)
   file(RELATIVE_PATH target ${PROJECT_BINARY_DIR} ${output})
   string(MAKE_C_IDENTIFIER "gzip_${target}" target)
   add_custom_target(${target} ALL DEPENDS ${output})
+  add_dependencies(gzipped ${target})
   set(${output_variable} ${output} PARENT_SCOPE)
 endfunction()
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include "ports_conf.h"
 #include "printable.h"
@@ -56,8 +57,19 @@ std::optional<ComDevice> fromFile(const PortsConf& file, int com, Origin origin)
         return std::nullopt;
     ComDevice found{entry->device, origin, file.path + ":" + std::to_string(entry->line), {}};
     if (const auto& wait = file.statusWait.at(static_cast<std::size_t>(com - 1)))
-        found.statusWait = {wait->ns, file.path + ":" + std::to_string(wait->line), {}};
+        found.statusWait = {wait->ns, file.path + ":" + std::to_string(wait->line)};
     return found;
+}
+
+// Each warning of the environment once a process, as the files' are given
+// once: a program asks for its ports more than once.
+std::set<std::string> warnedOf;
+
+void warnOnce(const std::string& warning)
+{
+    const std::lock_guard lock(loading);
+    if (warnedOf.insert(warning).second)
+        std::fprintf(stderr, "%s: warning: %s\n", printable(program_invocation_short_name).c_str(), warning.c_str());
 }
 
 ComDevice fromEnvironment(const std::string& device, int com)
@@ -66,9 +78,9 @@ ComDevice fromEnvironment(const std::string& device, int com)
     const std::string variable = statusWaitVariable(com);
     if (const char* wait = std::getenv(variable.c_str()); wait && *wait) {
         if (const auto ns = parseStatusWait(wait))
-            found.statusWait = {ns, variable, {}};
+            found.statusWait = {ns, variable};
         else
-            found.statusWait.fault = variable + "=" + printable(wait) + " is no time from 0 to 1000 ms such as 12ms, ignored";
+            warnOnce(variable + "=" + printable(wait) + " is no time from 0 to 1000 ms such as 12ms, ignored");
     }
     return found;
 }
@@ -154,6 +166,7 @@ void forgetConfigurationForTesting()
     const std::lock_guard lock(loading);
     delete loaded;
     loaded = nullptr;
+    warnedOf.clear();
 }
 
 }  // namespace comports

@@ -34,7 +34,6 @@ enum class Origin { environment, userFile, systemFile, builtIn };
 struct FixedStatusWait {
     std::optional<std::int64_t> ns;  // measured at the opening when not given
     std::string source;              // "SERBUS_COM2_STATUS_WAIT", "/etc/serbus/ports.conf:4"
-    std::string fault;               // the environment's value, when it is no wait (ignored)
 };
 
 struct ComDevice {
@@ -47,7 +46,8 @@ struct ComDevice {
 // The device for COM1..COM4 and where it came from.  The environment is read
 // at every call; the two files once per process, when a COM name that the
 // environment leaves open first needs them.  Their warnings then go to
-// stderr, once.
+// stderr, once; so does, once, the warning for a SERBUS_COMn_STATUS_WAIT
+// that is no wait (and is ignored).
 ComDevice comDevice(int com);
 
 // The device path for COM1..COM4, or "sim".

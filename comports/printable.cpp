@@ -42,6 +42,24 @@ bool isControl(std::string_view character)
     return lead < 0x20 || lead == 0x7F || (lead == 0xC2 && byteAt(character, 1) < 0xA0);
 }
 
+// The format characters that show nothing yet change what a terminal shows
+// of the rest: the byte-order mark U+FEFF, and the bidirectional controls
+// U+061C, U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069, which can
+// reverse the text around them.
+bool isInvisibleFormat(std::string_view character)
+{
+    const auto at = [&](std::size_t i) { return byteAt(character, i); };
+    if (character.size() == 2)
+        return at(0) == 0xD8 && at(1) == 0x9C;
+    if (character.size() != 3)
+        return false;
+    if (at(0) == 0xEF)
+        return at(1) == 0xBB && at(2) == 0xBF;
+    return at(0) == 0xE2
+           && ((at(1) == 0x80 && (at(2) == 0x8E || at(2) == 0x8F || (at(2) >= 0xAA && at(2) <= 0xAE)))
+               || (at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9));
+}
+
 std::string escaped(unsigned char byte)
 {
     switch (byte) {
@@ -63,7 +81,7 @@ std::string printable(std::string_view text)
     while (!text.empty()) {
         const std::size_t length = sequenceLength(text);
         const std::string_view character = text.substr(0, length ? length : 1);
-        if (length == 0 || isControl(character) || character == "\\") {
+        if (length == 0 || isControl(character) || isInvisibleFormat(character) || character == "\\") {
             for (const char byte : character)
                 shown += escaped(static_cast<unsigned char>(byte));
         } else {

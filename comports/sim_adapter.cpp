@@ -58,7 +58,7 @@ bool applyProfile(std::string_view setting, AdapterModel& model)
     return false;
 }
 
-bool applyValue(std::string_view key, std::string_view value, AdapterModel& model)
+bool applyValue(std::string_view key, std::string_view value, AdapterModel& model, std::string& fault)
 {
     if (key == "inside") {
         const auto percent = value.ends_with('%') ? count(value.substr(0, value.size() - 1), 0, 100) : std::nullopt;
@@ -80,6 +80,11 @@ bool applyValue(std::string_view key, std::string_view value, AdapterModel& mode
         return model.failError != 0;
     }
     const auto time = duration(value);
+    if ((key == "cached" || key == "report") && time == 0) {
+        fault = "\"" + printable(std::string(key) + "=" + std::string(value)) + "\": a cache refreshed every 0 ms is no "
+                "cache (leave " + std::string(key) + "= out for a live status)";
+        return false;
+    }
     std::int64_t* field = key == "change"    ? &model.changeNs
                           : key == "read"    ? &model.readNs
                           : key == "cached"  ? &model.refreshNs
@@ -94,12 +99,17 @@ bool applyValue(std::string_view key, std::string_view value, AdapterModel& mode
     return field && time;
 }
 
-bool apply(std::string_view setting, AdapterModel& model)
+// The fault of one setting, empty when it is applied.
+std::string apply(std::string_view setting, AdapterModel& model)
 {
+    std::string fault;
     const auto equals = setting.find('=');
-    if (equals == std::string_view::npos)
-        return applyProfile(setting, model);
-    return applyValue(setting.substr(0, equals), setting.substr(equals + 1), model);
+    const bool applied = equals == std::string_view::npos
+                             ? applyProfile(setting, model)
+                             : applyValue(setting.substr(0, equals), setting.substr(equals + 1), model, fault);
+    if (!applied && fault.empty())
+        fault = "not an adapter setting: \"" + printable(setting) + "\"";
+    return fault;
 }
 
 // The settings' faults together: nothing when they fit.
@@ -129,9 +139,9 @@ std::optional<AdapterModel> simAdapterModel(std::string_view device, std::string
     for (;;) {
         const auto comma = rest.find(',');
         const std::string_view setting = rest.substr(0, comma);
-        if (!apply(setting, model)) {
+        if (const std::string wrong = apply(setting, model); !wrong.empty()) {
             if (fault)
-                *fault = "not an adapter setting: \"" + printable(setting) + "\"";
+                *fault = wrong;
             return std::nullopt;
         }
         if (comma == std::string_view::npos)

@@ -30,7 +30,8 @@
 //              reports on change with a tail of late ones
 //
 // T is a number with us or ms (0.1ms, 250us).  Later settings override
-// earlier ones: "sim:pl2303,cached=16ms".
+// earlier ones: "sim:pl2303,cached=16ms".  cached=0 and report=0 are
+// refused (no cache is a live status: leave them out).
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,7 @@
 namespace comports {
 
 struct AdapterModel {
+    bool operator==(const AdapterModel&) const = default;
     std::int64_t changeNs = 0;
     std::int64_t readNs = 0;
     int insidePercent = 100;

@@ -3,6 +3,7 @@
 // run that looked at it would end with 3, not 2.
 
 #include "cli_fixture.h"
+#include "no_real_ports.h"
 
 namespace {
 
@@ -75,7 +76,67 @@ TEST_F(BadInput, IsOneLineNamingItExitTwoAndNothingOnTheBus)
         {{"detect", "COM3", "first", "0x10"}, "first address 'first' is not a number"},
         {{"detect", "COM3", "0x20", "0x10"}, "last address 0x10 comes before the first, 0x20"},
         {{"-q", "-r", "detect", "COM3"}, "-q and -r exclude each other"},
-        {{"-r", "-y", "transfer", "COM3", "r1@0x3b"}, "-q and -r belong to detect"},
+        {{"-r", "-y", "transfer", "COM3", "r1@0x3b"}, "-r belongs to detect (read probes) and set (read back)"},
+        {{"-q", "-y", "set", "COM3", "0x48", "1"}, "-q belongs to detect"},
+        {{"-r", "-y", "dump", "COM3", "0x48"}, "-r belongs to detect and set; dump takes its range as FIRST LAST"},
+        {{"-y", "-m", "1", "-m", "2", "set", "COM3", "0x3d", "1"}, "option -m (--mask) given twice"},
+        {{"-v", "-y", "dump", "COM3", "0x48"}, "-v (--verbose) belongs to transfer, get and set"},
+        // i2c-tools' habits that take another form here.
+        {{"detect", "1"},
+         "port '1' is an I2C bus number, as i2c-tools take it; serbus drives a serial port: COM1 to COM4, a device "
+         "path or sim (serbus ports lists them)"},
+        {{"-l"}, "unknown option '-l' (i2cdetect's list of buses): serbus ports lists the ports"},
+        {{"-F", "detect", "COM3"}, "unknown option '-F' (i2cdetect's functionality): serbus check PORT tests the"},
+        {{"detect", "sim:speed=1ms"}, "port 'sim:speed=1ms': not an adapter setting: \"speed=1ms\""},
+        {{"-y", "get", "COM3", "0x48", "0x10", "w"},
+         "get reads one byte (mode b), not mode 'w': serbus transfer COM3 w1@0x48 0x10 r2 reads the word, "
+         "its low byte first"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "c"},
+         "get reads one byte (mode b), not mode 'c': serbus transfer COM3 w1@0x48 0x10, then serbus get "
+         "COM3 0x48 write the register and read a byte in two transactions"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "s"},
+         "get reads one byte (mode b), not mode 's': serbus transfer COM3 w1@0x48 0x10 r33 reads the block's count"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "i", "8"},
+         "get reads one byte (mode b), not mode 'i': serbus transfer COM3 w1@0x48 0x10 r8 reads the block"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "i", "33"}, "length '33' of mode 'i' is not a number from 1 to 32"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "b", "8"}, "get takes CHIP [REGISTER [MODE]], not also '8'"},
+        {{"-y", "get", "COM3", "0x48", "0x10", "bp"},
+         "mode 'bp' asks for packet error checking (PEC), which this bus does not do: leave out the p"},
+        {{"-y", "set", "COM3", "0x48", "0x10", "0x1234", "w"},
+         "set writes one byte (mode b), not mode 'w': serbus transfer COM3 w3@0x48 0x10 0x34 0x12 writes "
+         "the word, its low byte first"},
+        {{"-y", "set", "COM3", "0x48", "0x10", "1", "2", "i"},
+         "set writes one byte (mode b), not mode 'i': serbus transfer COM3 w3@0x48 0x10 0x01 0x02 writes "
+         "the block"},
+        {{"-y", "set", "COM3", "0x48", "0x10", "1", "2", "s"},
+         "set writes one byte (mode b), not mode 's': serbus transfer COM3 w4@0x48 0x10 0x02 0x01 0x02 "
+         "writes the block, its count first"},
+        {{"-y", "set", "COM3", "0x48", "0x10", "c"},
+         "mode 'c' is set without a register: serbus transfer COM3 w1@0x48 0x10 sends the byte, as serbus set COM3 "
+         "0x48 0x10 does"},
+        {{"-y", "-m", "1", "set", "COM3", "0x48", "0x10", "0x1234", "w"},
+         "-m and -r work on one byte (mode b), not with mode 'w'"},
+        {{"-y", "set", "COM3", "0x48", "0x10", "b"}, "mode 'b' (a register's byte) needs a REGISTER and a VALUE"},
+        // The relay board's port chips have no registers.
+        {{"-y", "get", "COM3", "0x3d", "0x00"},
+         "0x3d is a port chip of the relay board, which has no registers: the register number 0x00 would be written "
+         "to its eight lines; serbus get COM3 0x3d reads its byte (--force sends it all the same)"},
+        {{"-y", "set", "COM3", "0x3c", "0", "16"},
+         "0x3c is a port chip of the relay board, which has no registers: the register number 0x00 would be written "
+         "to its eight lines; serbus set COM3 0x3c 0x10 writes its byte (--force"},
+        {{"-y", "-m", "0x01", "set", "COM3", "0x3d", "0x00", "0x01"},
+         "0x3d is a port chip of the relay board, which has no registers: the register number 0x00 would be written "
+         "to its eight lines; serbus set -m 0x01 COM3 0x3d 0x01 changes only the mask's bits (--force"},
+        {{"-y", "get", "COM3", "0x3b", "0", "w"}, "0x3b is a port chip of the relay board, which has no registers"},
+        {{"-y", "dump", "COM3", "0x3b"},
+         "0x3b is a port chip of the relay board, which has no registers: each register number, sent before its "
+         "read, would be written to its eight lines; serbus get COM3 0x3b reads its byte (--force"},
+        {{"-y", "dump", "COM3"}, "dump needs a CHIP after the port"},
+        {{"-y", "dump", "COM3", "0x48", "0x10"}, "dump takes FIRST and LAST together, not only '0x10'"},
+        {{"-y", "dump", "COM3", "0x48", "0", "1", "2"}, "dump takes CHIP [FIRST LAST], not also '2'"},
+        {{"-y", "dump", "COM3", "0x48", "0x20", "0x10"}, "last register 0x10 comes before the first, 0x20"},
+        {{"-y", "dump", "COM3", "0x48", "0", "0x100"}, "last register '0x100' is not a number from 0 to 255"},
+        {{"-y", "dump", "COM3", "0x48", "w"}, "dump reads each register's byte (mode b), not mode 'w'"},
         {{"--bytes", "detect", "COM3", "0x10", "0x20"}, "--bytes probes every address byte: no range"},
         {{"--bytes", "-q", "detect", "COM3"}, "--bytes probes every address byte as the panel's scan does: no -q"},
         {{"-y", "get", "COM3"}, "get needs a CHIP after the port"},
@@ -126,6 +187,15 @@ TEST_F(BadInput, ACommandThatAsksIsRefusedBeforeThePortWithoutTerminalOrYes)
                   "serbus: " + args[0] + " asks before it sends, and stdin is no terminal: give -y to send unasked\n");
         EXPECT_EQ(com3Site.counts().controlUpdates, 0u);
     }
+}
+
+// The environment is input too: a COM name given a malformed sim word.
+TEST(BadInputFromTheEnvironment, AMalformedSimWordIsBadInput)
+{
+    const ScopedComDevice com2(2, "sim:cached=4");
+    const Outcome run = runSerbus({"detect", "COM2"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "serbus: sim:cached=4: not an adapter setting: \"cached=4\"\n");
 }
 
 TEST(HelpAndVersion, NeedNoPort)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "attached_port.h"
 #include "commands.h"
+#include "interruption.h"
 #include "sim/site.h"
 
 struct Outcome {
@@ -66,4 +69,39 @@ class OnSite : public testing::Test {
 protected:
     serbus::sim::Site site;
     AttachedPort attached{com1, site};
+};
+
+// The simulated site that acts at its nth wait, as a signal or a fault
+// comes between two steps of the bus.
+class SiteAtWait : public serbus::sim::Site {
+public:
+    SiteAtWait(int atWait, std::function<void(Site&)> act) : atWait_(atWait), act_(std::move(act)) {}
+    void wait(std::uint32_t counts) override
+    {
+        Site::wait(counts);
+        if (++waits_ == atWait_)
+            act_(*this);
+    }
+
+private:
+    int atWait_;
+    std::function<void(Site&)> act_;
+    int waits_ = 0;
+};
+
+// A signal arrives while the bus is busy: raised from inside the port's
+// wait.
+class SignalledSite : public SiteAtWait {
+public:
+    SignalledSite(int signal, int atWait) : SiteAtWait(atWait, [signal](Site&) { std::raise(signal); }) {}
+};
+
+class Signals : public testing::Test {
+protected:
+    Signals() { cli::catchTerminationSignals(); }
+    ~Signals() override
+    {
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+            std::signal(s, SIG_DFL);
+    }
 };

@@ -132,7 +132,7 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         {{"w3@0x3b", "0xfe+"}, "S AW:3B A DW:FE A DW:FF A DW:00 A P", ""},
         {{"w3@0x3b", "1-"}, "S AW:3B A DW:01 A DW:00 A DW:FF A P", ""},
         {{"w3@0x3b", "7=", "w1", "0x10="}, "S AW:3B A DW:07 A DW:07 A DW:07 A Sr AW:3B A DW:10 A P", ""},
-        {{"w5@0x3b", "1p"}, "S AW:3B A DW:01 A DW:B8 A DW:5C A DW:2E A DW:17 A P", ""},
+        {{"w5@0x3b", "1p"}, "S AW:3B A DW:01 A DW:4E A DW:C4 A DW:D9 A DW:9F A P", ""},
         // The zero-length write: the probe of one chip.
         {{"w0@0x3b"}, "S AW:3B A P", ""},
     };
@@ -147,18 +147,35 @@ TEST_F(Transfer, SendsTheMessagesAsOneTransactionAndPrintsTheReads)
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(site.dataLine() && site.clockLine()) << "the bus is left idle";
     }
-    EXPECT_EQ(site.latch(0x76), 0x17);
+    EXPECT_EQ(site.latch(0x76), 0x9F);
     EXPECT_EQ(site.registers(0x90)[1], 0x0D);
 }
 
-// The p suffix's sequence: 255 bytes before it repeats, each one once.
-TEST_F(Transfer, ThePseudoRandomFillRunsThroughEveryByteButZero)
+// The p suffix sends i2ctransfer's own sequence: each row as Debian's
+// i2ctransfer 4.3 sends it for w8@0x48 SEEDp.  The sequence runs through
+// every byte before it repeats, so a full message repeats none.
+TEST_F(Transfer, ThePseudoRandomFillIsI2ctransfersSequence)
 {
-    ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w255@0x3b", "1p"}).code, 0);
-    std::set<std::string> bytes(site.transcript().begin(), site.transcript().end());
-    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(), [](const std::string& t) { return t.starts_with("DW:"); }),
+    const std::pair<std::string, std::string> sent[] = {
+        {"0x00", "00 50 B0 71 EE 04 58 A0"}, {"0x01", "01 4E C4 D9 9F 23 8A 3D"},
+        {"0x10", "10 30 70 F0 F1 EF 02 4C"}, {"0x5a", "5A 9C 29 7E E4 18 20 90"},
+        {"0x80", "80 51 AE 85 57 B2 6D 07"}, {"0xff", "FF E3 0A 3C 68 01 4E C4"},
+    };
+    for (const auto& [seed, bytes] : sent) {
+        SCOPED_TRACE(seed);
+        site.clearTranscript();
+        ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w8@0x48", seed + "p"}).code, 0);
+        std::string expected = "S AW:48 A";
+        std::istringstream each(bytes);
+        for (std::string b; each >> b;)
+            expected += " DW:" + b + " A";
+        EXPECT_EQ(site.transcriptText(), expected + " P");
+    }
+    site.clearTranscript();
+    ASSERT_EQ(runSerbus({"-y", "transfer", "sim", "w255@0x3b", "0x5ap"}).code, 0);
+    const std::set<std::string> distinct(site.transcript().begin(), site.transcript().end());
+    EXPECT_EQ(std::count_if(distinct.begin(), distinct.end(), [](const std::string& t) { return t.starts_with("DW:"); }),
               255);
-    EXPECT_EQ(bytes.count("DW:00"), 0u);
 }
 
 TEST_F(Transfer, VerboseSaysEachMessageAsItIsSent)
@@ -207,6 +224,16 @@ TEST_F(GetSet, ReadAndWriteOneByteAsI2cgetAndI2csetDo)
         {{"-m", "0x01", "set", "sim", "0x3d", "0x01"}, "S AR:3D A DR:F0 N P S AW:3D A DW:F1 A P", ""},
         {{"set", "--mask", "0x0f", "sim", "0x48", "1", "0xfa"},
          "S AW:48 A DW:01 A Sr AR:48 A DR:05 N P S AW:48 A DW:01 A DW:0A A P", ""},
+        // i2cget's and i2cset's letter for the mode they are.
+        {{"get", "sim", "0x48", "1", "b"}, "S AW:48 A DW:01 A Sr AR:48 A DR:0A N P", "0x0a\n"},
+        {{"set", "sim", "0x49", "2", "0x0f", "b"}, "S AW:49 A DW:02 A DW:0F A P", ""},
+        // -r: the byte read back as get reads it, and said in i2cset's words.
+        {{"set", "-r", "sim", "0x3c", "0x42"}, "S AW:3C A DW:42 A P S AR:3C A DR:42 N P",
+         "Value 0x42 written, readback matched\n"},
+        {{"set", "-r", "sim", "0x48", "1", "0x0a"}, "S AW:48 A DW:01 A DW:0A A P S AW:48 A DW:01 A Sr AR:48 A DR:0A N P",
+         "Value 0x0a written, readback matched\n"},
+        {{"-r", "-m", "0x01", "set", "sim", "0x3d", "1"}, "S AR:3D A DR:F1 N P S AW:3D A DW:F1 A P S AR:3D A DR:F1 N P",
+         "Value 0xf1 written, readback matched\n"},
     };
     site.setLatch(0x76, 0x5A);
     site.setLatch(0x7A, 0xF0);
@@ -237,7 +264,7 @@ TEST_F(GetSet, AMissingAcknowledgeNamesTheByteAndWritesNothingMore)
     };
     const Case cases[] = {
         {{"get", "sim", "0x3d"}, "S AR:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
-        {{"get", "sim", "0x3d", "1"}, "S AW:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
+        {{"--force", "get", "sim", "0x3d", "1"}, "S AW:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
         {{"set", "sim", "0x3d", "1"}, "S AW:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
         {{"-m", "1", "set", "sim", "0x3d", "1"}, "S AR:3D N P", "serbus: no acknowledge from 0x3d (address)\n"},
     };
@@ -251,6 +278,46 @@ TEST_F(GetSet, AMissingAcknowledgeNamesTheByteAndWritesNothingMore)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(site.transcriptText(), c.transcript);
+    }
+}
+
+// A port chip has no registers: with --force the register number is sent,
+// and becomes its lines.
+TEST_F(GetSet, ARegisterFormOnAPortChipIsSentWithForce)
+{
+    site.setLatch(0x7A, 0xF0);
+    const Outcome run = runSerbus({"-y", "--force", "get", "sim", "0x3d", "0x00"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(site.transcriptText(), "S AW:3D A DW:00 A Sr AR:3D A DR:00 N P");
+    EXPECT_EQ(run.out, "0x00\n");
+}
+
+// An operator who took the panel's address bytes: the address byte of one of
+// the site's chips is named after its missing acknowledge.
+TEST_F(GetSet, AnAddressByteOfTheSitesChipsIsNamedAfterNoAcknowledge)
+{
+    const std::string hint = "serbus: 0x76 is the address byte of 0x3b: addresses here are 7-bit, as in i2c-tools\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"get", "sim", "0x76"}, "serbus: no acknowledge from 0x76 (address)\n" + hint},
+        {{"transfer", "sim", "w1@0x76", "0x10"}, "serbus: no acknowledge from 0x76 (message 1, address)\n" + hint},
+        {{"dump", "sim", "0x76"}, "serbus: no acknowledge from 0x76 (address)\n" + hint},
+        {{"-a", "set", "sim", "0x7a", "1"},
+         "serbus: no acknowledge from 0x7a (address)\nserbus: 0x7a is the address byte of 0x3d: addresses here are "
+         "7-bit, as in i2c-tools\n"},
+        {{"get", "sim", "0x77"}, "serbus: no acknowledge from 0x77 (address)\n"},
+        {{"get", "sim", "0x4c"}, "serbus: no acknowledge from 0x4c (address)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-y");
+        const Outcome run = runSerbus(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
@@ -286,6 +353,19 @@ TEST(TransferByte, AMissingAcknowledgeNamesTheByteAndStopsAtOnce)
     // The third byte's acknowledge clock, then STOP: nothing of the fourth.
     EXPECT_TRUE(lines.steps.ends_with("d1 c1 w s c0 d0 w c1 w d1 w ")) << lines.steps;
     EXPECT_EQ(std::count(lines.steps.begin(), lines.steps.end(), 's'), 1 + 4);
+}
+
+// A chip whose byte does not keep what was written, scripted: the data line
+// high at the idle test, three acknowledges, then 0x40 read back.
+TEST(ReadBack, AMismatchIsSaidAsI2csetSaysItAndExitsOne)
+{
+    ScriptedLines lines;
+    lines.readsLow = {false, true, true, true, true, false, true, true, true, true, true, true};
+    const AttachedPort attached(com1, lines);
+    const Outcome run = runSerbus({"-y", "-r", "set", "sim", "0x3b", "0x42"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Warning - data mismatch - wrote 0x42, read back 0x40\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(RecoverSteps, AFreeLineGetsNoPulseOnlyTheStop)
@@ -334,8 +414,10 @@ TEST_F(Prompt, SaysWhatWillBeSentAndSendsOnlyOnY)
     }
 }
 
-TEST_F(Prompt, GetAndSetAskTheSameQuestion)
+TEST_F(Prompt, GetSetAndDumpAskTheSameQuestion)
 {
+    const std::string portChip = "serbus: 0x3d is a port chip of the relay board: every byte written to it, a "
+                                 "register number too, becomes its eight lines\n";
     struct Case {
         std::vector<std::string> args;
         std::string said;
@@ -347,6 +429,21 @@ TEST_F(Prompt, GetAndSetAskTheSameQuestion)
         {{"set", "sim", "0x48", "2", "0x0f"}, "serbus: will write 0x0f to register 0x02 of 0x48 on sim\n"},
         {{"-m", "0x01", "set", "sim", "0x3d", "1"},
          "serbus: will read the byte of 0x3d, set the bits of mask 0x01 as in 0x01 and write it back on sim\n"},
+        {{"-r", "set", "sim", "0x48", "2", "0x0f"},
+         "serbus: will write 0x0f to register 0x02 of 0x48, then read it back on sim\n"},
+        {{"dump", "sim", "0x48", "0x10", "0x1f"},
+         "serbus: will read registers 0x10 to 0x1f of 0x48, each its number written first, on sim\n"},
+        // On a port chip every byte written is named.
+        {{"--force", "get", "sim", "0x3d", "0"},
+         "serbus: will write 0x00 (the register number) to 0x3d, then read its byte on sim\n" + portChip},
+        {{"--force", "set", "sim", "0x3d", "0", "0x01"},
+         "serbus: will write 0x00 (the register number), then 0x01 to 0x3d on sim\n" + portChip},
+        {{"--force", "-m", "0x01", "set", "sim", "0x3d", "0", "0x01"},
+         "serbus: will write 0x00 (the register number) to 0x3d, then read its byte, set the bits of mask 0x01 as in "
+         "0x01 and write 0x00, then that byte to 0x3d on sim\n"
+             + portChip},
+        {{"--force", "dump", "sim", "0x3d"},
+         "serbus: will read registers 0x00 to 0xff of 0x3d, each its number written first, on sim\n" + portChip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -455,6 +552,28 @@ TEST_F(Check, PassesOnTheInterfaceAndFailsOnAHeldLine)
     EXPECT_EQ(run.err, "serbus: sim: a chip holds the data line low (try serbus recover), or DCD is miswired\n");
 }
 
+// A bare port: nothing on it, and DCD, DSR and CTS asserted, which reads
+// as a data line held low; DSR, which the interface does not wire, says
+// otherwise.
+class BarePort : public serbus::LineAccess {
+public:
+    void setControl(serbus::ModemControl, bool) override {}
+    std::uint8_t readStatus() override { return 0x80 | 0x20 | 0x10; }
+    void wait(std::uint32_t) override {}
+};
+
+TEST(CheckOnABarePort, SaysThatItLooksLikeAPortWithoutTheInterface)
+{
+    BarePort bare;
+    const AttachedPort attached(com1, bare);
+    const Outcome run = runSerbus({"check", "sim"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.starts_with("bus idle, the data line reads high:      FAIL\n")) << run.out;
+    EXPECT_EQ(run.err, "serbus: sim: DCD reads the data line low, but DSR is asserted, which the interface never does "
+                       "(DSR is not wired on it): this looks like a port without the interface; or else a chip holds "
+                       "the data line low (try serbus recover)\n");
+}
+
 // Behind models of adapters, in real time as an operator meets them: the
 // three steps, how late the status is, and what a status that never
 // follows means.  The model's word is what the operator gives; the model
@@ -536,34 +655,6 @@ TEST(NeverFollowing, EveryBusCommandRefusesItWithItsReason)
     }
 }
 
-// A signal arrives while the bus is busy: raised from inside the port's
-// wait, as it would arrive between two steps.
-class SignalledSite : public serbus::sim::Site {
-public:
-    SignalledSite(int signal, int atWait) : signal_(signal), atWait_(atWait) {}
-    void wait(std::uint32_t counts) override
-    {
-        Site::wait(counts);
-        if (++waits_ == atWait_)
-            std::raise(signal_);
-    }
-
-private:
-    int signal_;
-    int atWait_;
-    int waits_ = 0;
-};
-
-class Signals : public testing::Test {
-protected:
-    Signals() { cli::catchTerminationSignals(); }
-    ~Signals() override
-    {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            std::signal(s, SIG_DFL);
-    }
-};
-
 TEST_F(Signals, DetectFinishesTheProbeUnderWayAndProbesNoFurther)
 {
     // The bus ready takes 3 waits, each probe 30: wait 200 falls in the seventh.
@@ -592,7 +683,8 @@ TEST_F(Signals, DetectKeepsTheRowsFinishedBeforeTheInterrupt)
 
 TEST_F(Signals, ATransferIsFinishedWithItsEnding)
 {
-    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
+    for (const auto& [signal, code] :
+         {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}, std::pair{SIGPIPE, 141}}) {
         cli::catchTerminationSignals();
         SignalledSite site(signal, 10);
         const AttachedPort attached(com1, site);
@@ -602,6 +694,18 @@ TEST_F(Signals, ATransferIsFinishedWithItsEnding)
         EXPECT_EQ(run.out, "0x42\n");
         EXPECT_TRUE(site.dataLine() && site.clockLine());
     }
+}
+
+// A signal while the port is made ready (here in the bus ready's INIT, the
+// last step of the opening) sends nothing: no transaction is begun.
+TEST_F(Signals, ASignalDuringTheOpeningSendsNothing)
+{
+    SignalledSite site(SIGTERM, 1);
+    const AttachedPort attached(com1, site);
+    const Outcome run = runSerbus({"-y", "set", "sim", "0x3d", "0x00"});
+    EXPECT_EQ(run.code, 143);
+    EXPECT_EQ(site.transactions(), 0);
+    EXPECT_EQ(site.latch(0x7A), 0xFF);
 }
 
 // A terminal's stdin at which the operator presses Ctrl-C: the signal ends

@@ -24,7 +24,8 @@ offers()
         failed=1
     fi
 }
-offers "ports check detect transfer get set recover" serbus ""
+offers "ports check detect transfer get set dump recover" serbus ""
+offers "dump" serbus -y du
 offers "detect" serbus de
 offers "detect" serbus -y -d 501 de
 offers "get" serbus -m 0x01 g
@@ -38,6 +39,7 @@ offers "" serbus ports ""
 offers "" serbus detect sim ""
 offers "" serbus -y get sim ""
 offers "" serbus -y set sim 0x3d ""
+offers "" serbus -y dump sim ""
 
 # A message where a message may stand, never where a data byte must.
 offers "w1@ r1@" serbus transfer -y sim ""

@@ -79,6 +79,8 @@ TEST(PortLost, EveryCommandSaysSoAndExitsThree)
         {{"-y", "get", "sim", "0x3b"}, [](std::uint64_t whole) { return whole - 2; }, ""},
         {{"-y", "set", "sim", "0x3b", "1"}, [](std::uint64_t whole) { return whole - 2; }, ""},
         {{"recover", "sim"}, [](std::uint64_t whole) { return whole - 2; }, ""},
+        // Gone in the last read of a one-row dump: the row is not printed.
+        {{"-y", "dump", "sim", "0x48", "0", "0x0f"}, [](std::uint64_t whole) { return whole - 2; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -112,6 +114,15 @@ TEST(PortLost, SetWithAMaskWritesNothingAfterAReadFromAPortGone)
     EXPECT_EQ(run.err, lost);
     // Beside the read, only the library's stop after the failure, tried.
     EXPECT_LE(site.accesses, read + 2) << "a write was begun";
+}
+
+TEST(PortLost, NamesTheDeviceWithItsControlCharactersEscaped)
+{
+    cli::Port port;
+    port.device = "/dev/ttyUSB\x1b[2J";
+    std::ostringstream err;
+    EXPECT_EQ(cli::portFailed(port, ENODEV, err), 3);
+    EXPECT_TRUE(err.str().starts_with("serbus: /dev/ttyUSB\\x1b[2J: the device went away")) << err.str();
 }
 
 TEST(PortLost, APortThatStaysIsNoLoss)

@@ -147,15 +147,18 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
 
     std::ostringstream out, err;
     std::istringstream in;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(cli::runPorts({out, err, in, false}, {dir.path("by-id"), dir.path("dev"), dir.path("sysfs")}), 0);
+    const std::string warned = testing::internal::GetCapturedStderr();
     std::istringstream lines(out.str());
     std::string com2;
     for (std::string line; std::getline(lines, line);)
         if (line.starts_with("COM2"))
             com2 = line;
     EXPECT_TRUE(com2.ends_with("  status wait 12500us from " + user + ":2")) << com2;
-    EXPECT_EQ(err.str(), "serbus: warning: SERBUS_COM3_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, "
-                         "ignored\n");
+    EXPECT_EQ(warned, std::string(program_invocation_short_name)
+                          + ": warning: SERBUS_COM3_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, "
+                            "ignored\n");
 
     const cli::Port chosen = cli::choosePort("COM2");
     comports::handDeviceToLibrary(chosen.com, chosen.device, chosen.statusWaitNs);

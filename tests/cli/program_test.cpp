@@ -19,6 +19,7 @@
 #include "other_process.h"
 #include "pseudo_terminal.h"
 #include "scratch_folder.h"
+#include "sim/decoder.h"
 
 extern char** environ;
 
@@ -37,14 +38,16 @@ std::string readAll(int fd)
 constexpr const char* closedOutput = "";
 
 // serbus args, stdin from /dev/null; stdout and stderr into pipes, or
-// stdout into the file output names, or closed.
+// stdout into the file output names, or closed.  With readerGone (1 for
+// stdout, 2 for stderr) that stream's pipe has lost its reader before the
+// program starts.
 struct Spawned {
     pid_t pid = 0;
     int out = -1;
     int err = -1;
 };
 
-Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr)
+Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr, int readerGone = 0)
 {
     args.insert(args.begin(), SERBUS_PROGRAM);
     std::vector<char*> argv;
@@ -54,6 +57,11 @@ Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         std::abort();
+    int* gone = readerGone == 1 ? out : readerGone == 2 ? err : nullptr;
+    if (gone) {
+        close(gone[0]);
+        gone[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -64,8 +72,9 @@ Spawned spawnProgram(std::vector<std::string> args, const char* output = nullptr
     else
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
+    for (const int reader : {out[0], err[0]})
+        if (reader >= 0)
+            posix_spawn_file_actions_addclose(&actions, reader);
     Spawned spawned;
     if (posix_spawn(&spawned.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         spawned.pid = 0;
@@ -85,14 +94,44 @@ int exitCode(pid_t pid)
     return -1;
 }
 
-Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr)
+Outcome runProgram(const std::vector<std::string>& args, const char* output = nullptr, int readerGone = 0)
 {
-    const Spawned spawned = spawnProgram(args, output);
+    const Spawned spawned = spawnProgram(args, output, readerGone);
     Outcome outcome;
-    outcome.out = readAll(spawned.out);
-    outcome.err = readAll(spawned.err);
+    if (spawned.out >= 0)
+        outcome.out = readAll(spawned.out);
+    if (spawned.err >= 0)
+        outcome.err = readAll(spawned.err);
     outcome.code = exitCode(spawned.pid);
     return outcome;
+}
+
+// What a simulated site's trace shows, decoded as the site decodes its bus.
+std::string decodedTrace(const std::string& path)
+{
+    serbus::sim::Decoder decoder;
+    std::ifstream vcd(path);
+    bool scl = true, sda = true, started = false;
+    for (std::string line; std::getline(vcd, line);) {
+        if (line == "$end")
+            started = true;  // after the first levels
+        if (line.size() != 2 || (line[1] != 'c' && line[1] != 'd'))
+            continue;
+        const bool high = line[0] == '1';
+        if (line[1] == 'c') {
+            if (started && high && !scl)
+                decoder.clockRose(sda);
+            scl = high;
+        } else {
+            if (started && scl && high != sda)
+                high ? decoder.stopCondition() : decoder.startCondition();
+            sda = high;
+        }
+    }
+    std::string text;
+    for (const std::string& word : decoder.words())
+        text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 TEST(Program, RefusesAPortThatAnotherProcessHoldsUnlessForced)
@@ -150,6 +189,8 @@ TEST(Program, NamesAPortThatCannotBeReached)
         {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9: no such device"},
         {plain, plain + ": not a device"},
         {"/nonexistent/tty\x1b[2J", "/nonexistent/tty\\x1b[2J: no such device"},
+        // Every process holds /dev/null: it is no serial port, whoever holds it.
+        {"/dev/null", "/dev/null: not a serial port (kernel device class mem)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
@@ -220,6 +261,38 @@ TEST(Program, AClosedOutputIsAFailureAndNothingElseTakesIt)
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("$enddefinitions"), std::string::npos) << "the trace was written";
     EXPECT_EQ(text.find("0xff"), std::string::npos) << "the result went into the trace";
+}
+
+// Every command, not only ports, says that a fixed wait of the environment
+// is ignored, as a file's line is warned of.
+TEST(Program, AStatusWaitThatIsNoTimeIsWarnedOf)
+{
+    setenv("SERBUS_COM2_STATUS_WAIT", "soon", 1);
+    const Outcome run = runProgram({"detect", "COM2", "0x3b", "0x3b"});
+    unsetenv("SERBUS_COM2_STATUS_WAIT");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "serbus: warning: SERBUS_COM2_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, "
+                       "ignored\n");
+}
+
+// A pipe whose reader went away is taken as the other signals take it: the
+// transaction under way ends with its stop, none other begins, and the run
+// exits 141 without a word, as detect | head -1 does.  -v's first line fails
+// just after the transaction's start.
+TEST(Program, AClosedPipeEndsTheRunWith141AfterTheTransactionsStop)
+{
+    const ScratchFolder dir;
+    const std::string trace = dir.path("trace.vcd");
+    setenv("SERBUS_TRACE", trace.c_str(), 1);
+    const Outcome verbose = runProgram({"-y", "-v", "transfer", "sim", "w1@0x3b", "0x10", "r1"}, nullptr, 2);
+    EXPECT_EQ(verbose.code, 141);
+    EXPECT_EQ(verbose.out, "0x10\n") << "the read of the finished transaction";
+    EXPECT_EQ(decodedTrace(trace), "S AW:3B A DW:10 A Sr AR:3B A DR:10 N P");
+    const Outcome detect = runProgram({"detect", "sim"}, nullptr, 1);
+    EXPECT_EQ(detect.code, 141);
+    EXPECT_EQ(detect.err, "");
+    EXPECT_EQ(decodedTrace(trace), "") << "a probe after the header failed";
+    unsetenv("SERBUS_TRACE");
 }
 
 }  // namespace

@@ -150,10 +150,15 @@ TEST_F(ComMapping, AFixedStatusWaitGoesWithItsDevice)
     EXPECT_EQ(comports::comDevice(1).statusWait.ns, 12'000'000);
     EXPECT_EQ(comports::comDevice(1).statusWait.source, "SERBUS_COM1_STATUS_WAIT");
 
+    // A wait that is no time is ignored with a warning, once, as a file's.
     setenv("SERBUS_COM4_STATUS_WAIT", "soon", 1);
+    testing::internal::CaptureStderr();
     const comports::ComDevice faulty = comports::comDevice(4);
+    comports::comDevice(4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name)
+                  + ": warning: SERBUS_COM4_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, ignored\n");
     EXPECT_EQ(faulty.statusWait.ns, std::nullopt);
-    EXPECT_EQ(faulty.statusWait.fault, "SERBUS_COM4_STATUS_WAIT=soon is no time from 0 to 1000 ms such as 12ms, ignored");
     for (int com = 1; com <= 4; ++com)
         unsetenv(comports::statusWaitVariable(com).c_str());
 }

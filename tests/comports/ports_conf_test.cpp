@@ -142,6 +142,10 @@ TEST_F(PortsConfFile, AByteOrderMarkIsSkippedAndEveryLineEndEndsALine)
     const PortsConf faulty = parsePortsConf("COM2 = ttyUSB0\rCOM3 = sim\r", "p");
     EXPECT_EQ(faulty.warnings,
               std::vector<std::string>{"p:1: the device must be an absolute path or sim, not \"ttyUSB0\", ignored"});
+    // A second mark is part of the line, and its warning shows it.
+    const PortsConf twice = parsePortsConf(bom + bom + "COM2 = /dev/ttyUSB0\n", "p");
+    ASSERT_EQ(twice.warnings.size(), 1u);
+    EXPECT_NE(twice.warnings[0].find("\\xef\\xbb\\xbf"), std::string::npos) << twice.warnings[0];
 }
 
 TEST_F(PortsConfFile, WhatIsNoFileIsAWarningAndNeverBlocks)

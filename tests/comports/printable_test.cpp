@@ -27,6 +27,12 @@ TEST(Printable, EscapesWhatCouldDriveATerminalAndNothingElse)
         {"surrogate \xed\xa0\x80, beyond U+10FFFF \xf4\x90\x80\x80",
          "surrogate \\xed\\xa0\\x80, beyond U+10FFFF \\xf4\\x90\\x80\\x80"},
         {"back\\slash", "back\\\\slash"},
+        // A byte-order mark and the bidirectional controls show nothing, yet
+        // can turn the rest of the line around.
+        {"COM2\xef\xbb\xbf = sim", "COM2\\xef\\xbb\\xbf = sim"},
+        {"tty\xe2\x80\xae" "BSU", "tty\\xe2\\x80\\xae" "BSU"},
+        {"\xe2\x81\xa6" "a\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c", "\\xe2\\x81\\xa6" "a\\xe2\\x81\\xa9 \\xe2\\x80\\x8f \\xd8\\x9c"},
+        {"zero width joiner \xe2\x80\x8d, en dash \xe2\x80\x93", "zero width joiner \xe2\x80\x8d, en dash \xe2\x80\x93"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "sim_adapter.h"
 
 namespace {
@@ -11,11 +13,6 @@ using comports::AdapterModel;
 constexpr std::int64_t us = 1'000;
 constexpr std::int64_t ms = 1'000'000;
 
-bool same(const AdapterModel& a, const AdapterModel& b)
-{
-    return a.changeNs == b.changeNs && a.readNs == b.readNs && a.refreshNs == b.refreshNs && a.phaseNs == b.phaseNs
-           && a.latencyNs == b.latencyNs && a.neverChanges == b.neverChanges;
-}
 
 TEST(SimAdapterWord, EachSettingAndProfileLaterOnesOverridingEarlierOnes)
 {
@@ -31,13 +28,19 @@ TEST(SimAdapterWord, EachSettingAndProfileLaterOnesOverridingEarlierOnes)
         {"sim:pl2303", {.changeNs = ms, .refreshNs = 4 * ms}},
         {"sim:pl2303,cached=16ms", {.changeNs = ms, .refreshNs = 16 * ms}},
         {"sim:cached=4ms,ftdi", {.changeNs = ms, .readNs = ms}},
+        {"sim:cached=16ms,latency=83ms,read=0.5ms", {.readNs = 500 * us, .refreshNs = 16 * ms, .latencyNs = 83 * ms}},
+        {"sim:inside=50%,report=2ms,jitter=0.5ms,late=20,lateby=3ms,seed=7",
+         {.insidePercent = 50, .reportNs = 2 * ms, .jitterNs = 500 * us, .lateOneIn = 20, .lateByNs = 3 * ms,
+          .seed = 7}},
+        {"sim:ch341", {.changeNs = ms, .insidePercent = 50, .reportNs = ms, .jitterNs = 250 * us, .lateOneIn = 50}},
+        {"sim:ftdi,fail=12,error=eproto", {.changeNs = ms, .readNs = ms, .failAccess = 12, .failError = EPROTO}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.word);
         EXPECT_TRUE(comports::isSimDevice(row.word));
         const auto model = comports::simAdapterModel(row.word);
         ASSERT_TRUE(model);
-        EXPECT_TRUE(same(*model, row.model));
+        EXPECT_TRUE(*model == row.model);
     }
 }
 
@@ -62,6 +65,14 @@ TEST(SimAdapterWord, TheIdealPortOtherDevicesAndFaultsGiveNoModel)
         {"sim:speed=1ms", "not an adapter setting: \"speed=1ms\""},
         {"sim:cached=4ms,,never", "not an adapter setting: \"\""},
         {"sim:cached=4ms,phase=4ms", "the phase must be shorter than the refresh period"},
+        {"sim:cached=0ms", "\"cached=0ms\": a cache refreshed every 0 ms is no cache (leave cached= out for a live "
+                           "status)"},
+        {"sim:report=0ms", "\"report=0ms\": a cache refreshed every 0 ms is no cache (leave report= out for a live "
+                           "status)"},
+        {"sim:cached=4ms,report=1ms", "cached and report are two kinds of status cache: give one"},
+        {"sim:inside=120%", "not an adapter setting: \"inside=120%\""},
+        {"sim:late=0", "not an adapter setting: \"late=0\""},
+        {"sim:fail=3,error=ebadf", "not an adapter setting: \"error=ebadf\""},
     };
     for (const auto& row : faults) {
         SCOPED_TRACE(row.word);
