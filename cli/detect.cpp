@@ -69,7 +69,6 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
     for (int row = 0; row < 128; row += 16) {
         std::snprintf(cell, sizeof cell, "%02x: ", row);
         std::string line = cell;
-        bool probed = false;
         for (int address = row; address < row + 16; ++address) {
             if (address < invocation.first || address > invocation.last) {
                 line += "   ";

@@ -252,7 +252,7 @@ TEST(SimAdapter, ATransferCutByAFailureTakesNothingUntilItIsEnded)
     EXPECT_EQ(errno, ETIMEDOUT);
     EXPECT_FALSE(addressed);
     const auto before = cut.lines.site().counts();
-    for (const std::uint8_t byte : {0xA4, 0x00, 0xFF}) {
+    for (const std::uint8_t byte : {std::uint8_t{0xA4}, std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
         errno = 0;
         EXPECT_EQ(PISIBYTE(byte, port), 0);
         EXPECT_EQ(errno, ETIMEDOUT);
