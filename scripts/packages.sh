@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Debian source package and this machine's binary packages into
 # build/packages/ARCH/, as Debian builds them from the source package: the
-# orig tarball is the tree as git tracks it (changes not yet committed
-# included, files git does not know of left out), debian/ beside it, and
-# dpkg-buildpackage builds it there, its tests run by dh_auto_test.
+# orig tarball of scripts/orig-tarball.sh unpacked there, debian/ as git
+# tracks it beside it (changes not yet committed included), and
+# dpkg-buildpackage, whose dh_auto_test runs the tests.
 # Arguments go to dpkg-buildpackage (for example -b for the binary packages
-# alone); so does DEB_BUILD_OPTIONS (nocheck builds neither runs the tests).
+# alone); so does DEB_BUILD_OPTIONS (with nocheck no test is built or run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,21 +16,12 @@ upstream=${version%-*}
 out=build/packages/$(dpkg --print-architecture)
 tree=$out/$name-$upstream
 
-untracked=$(git ls-files --others --exclude-standard)
-if [ -n "$untracked" ]; then
-    printf 'Left out of the source package, unknown to git (git add them):\n%s\n' "$untracked" >&2
-fi
-# A commit of the tree as it stands, the tree itself untouched; none when
-# nothing has changed since HEAD.
-commit=$(git stash create)
-commit=${commit:-HEAD}
-
 rm -rf "$out"
-mkdir -p "$tree"
-git archive --format=tar --prefix="$name-$upstream/" "$commit" -- . ':!debian' |
-    gzip -9n >"$out/${name}_$upstream.orig.tar.gz"
+mkdir -p "$out"
+bash scripts/orig-tarball.sh "$out"
 tar -xzf "$out/${name}_$upstream.orig.tar.gz" -C "$out"
-git archive --format=tar "$commit" debian | tar -x -C "$tree"
+commit=$(git stash create)
+git archive --format=tar "${commit:-HEAD}" debian | tar -x -C "$tree"
 
 (cd "$tree" && dpkg-buildpackage -us -uc -Jauto "$@")
 rm -rf "$tree"
