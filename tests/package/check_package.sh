@@ -8,7 +8,7 @@
 #   kontra SOURCE        kontra from the extracted packages, no display
 #   serbus SOURCE        the command line from the extracted packages
 #   appstream SOURCE     kontra's metainfo, and a software centre's catalogue of it
-#   reproducible SOURCE  the same packages from a clone in another folder
+#   reproducible SOURCE  the same packages from dpkg-buildpackage in a clone in another folder
 # The upgrades from kontra 1.0.0-1 are upgrade.sh's and unattended_upgrade.sh's.
 set -euo pipefail
 
@@ -224,9 +224,9 @@ appstream)
     ;;
 
 reproducible)
-    # scripts/packages.sh in a clone of the same tree (the changes not yet
-    # committed included) in another folder, under another umask, with
-    # another build folder and without the tests gives the same bytes.
+    # The same tree (the changes not yet committed included) built straight
+    # from a clone in another folder, as Debian builds it, under another
+    # umask, with another build folder and without the tests: the same bytes.
     if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
         echo "SKIP: $source_dir is no git checkout"
         exit 77
@@ -240,7 +240,8 @@ reproducible)
     (
         cd "$clone"
         umask 0002
-        DEB_BUILD_OPTIONS=nocheck DH_OPTIONS=--builddirectory=another/build-folder bash scripts/packages.sh -b
+        bash scripts/orig-tarball.sh
+        DEB_BUILD_OPTIONS=nocheck DH_OPTIONS=--builddirectory=another/build-folder dpkg-buildpackage -us -uc -Jauto
     ) >"$work/build.log" 2>&1 || fail "the build in $clone failed:"$'\n'"$(tail -30 "$work/build.log")"
     # The nocheck build neither built nor ran a test: it never looked for
     # GoogleTest.
@@ -249,7 +250,7 @@ reproducible)
         fail "the nocheck build looked for GoogleTest, or ran tests"
     fi
 
-    other=$clone/build/packages/$arch
+    other=$(dirname "$clone")
     [ "$(cd "$dir" && ls ./*.deb)" = "$(cd "$other" && ls ./*.deb)" ] ||
         fail "the two builds made other packages: $(ls "$dir"/*.deb) / $(ls "$other"/*.deb)"
     for package in "$dir"/*.deb; do
