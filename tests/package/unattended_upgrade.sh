@@ -8,8 +8,9 @@
 #                   repository, and a port set: made while the packages build
 #   upgrade SOURCE  the new packages added to the repository, and
 #                   unattended-upgrade: every package upgraded, none held
-#                   back, the edit kept; purging kontra keeps the edit,
-#                   purging serbus removes the file; site-pc/ removed at the end
+#                   back, the edit kept, the programs run (debian/tests);
+#                   purging kontra keeps the edit, purging serbus removes
+#                   the file; site-pc/ removed at the end
 set -euo pipefail
 step=$1
 # shellcheck source=common.sh
@@ -84,6 +85,9 @@ upgrade)
     [ "$(sha256 "$root/$conf")" = "$edited" ] || fail "unattended-upgrade lost the edits of /$conf"
     leftovers=$(find "$root/etc" -name 'ports.conf.dpkg-*' -o -name '*.kontra-upgrade')
     [ -z "$leftovers" ] || fail "unattended-upgrade left $leftovers"
+    # The programs as they are installed, by the source package's own test.
+    cp "$source_dir/debian/tests/programs" "$root/srv"
+    in_root_logged /srv/programs
 
     in_root_logged apt-get purge -y kontra
     [ "$(sha256 "$root/$conf")" = "$edited" ] || fail "purging kontra took /$conf"
