@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
-# Installs on a Debian machine whatever the build, the tests and the
-# benchmarks need; does nothing when all of it is there.
+# Installs on a Debian machine whatever the build, the tests, the package
+# checks and the benchmarks need; does nothing when all of it is there.
+# The build's own needs are the build dependencies in debian/control.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake
-  qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-private-dev sigrok-cli xvfb xauth strace
-  dpkg-dev lintian man-db file pkgconf fakeroot git
+  build-essential dpkg-dev git
+  libbenchmark-dev sigrok-cli xvfb xauth strace
+  lintian appstream appstream-compose debootstrap apt-utils file pkgconf fakeroot
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+build_dependencies=
+dpkg-checkbuilddeps >/dev/null 2>&1 || build_dependencies=missing
+[ ${#missing[@]} -eq 0 ] && [ -z "$build_dependencies" ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+# Another apt run holding the lock is waited for.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${apt[@]}" install "${missing[@]}"
+fi
+if [ -n "$build_dependencies" ]; then
+  echo "Installing the build dependencies of debian/control"
+  "${apt[@]}" build-dep ./
+fi

@@ -1,45 +1,20 @@
 #!/usr/bin/env bash
 # Checks of the Debian packages, one step per ctest test:
-#   build DIR VERSION CPACK CONFIG   make the packages into DIR (the others' fixture)
-#   contents DIR VERSION             each package's files and control fields
-#   lintian DIR VERSION              nothing lintian would have a maintainer fix
-#   hardening DIR VERSION            the programs and the library as Debian hardens them
-#   shlibdeps DIR VERSION            a program built with pkg-config on libserbus-dev
-#   kontra DIR VERSION               kontra from the extracted packages, no display
-#   serbus DIR VERSION               the command line from the extracted packages
-#   upgrade DIR VERSION              from kontra 1.0.0-1 with an edited ports.conf, into a scratch root
-#   reproducible DIR VERSION SOURCE  the same packages from a clone in another folder
-# Nothing is installed into this machine: packages are unpacked, or
-# installed by dpkg into a scratch folder with a database of its own.
+#   build SOURCE         make the packages with scripts/packages.sh (the others' fixture)
+#   contents SOURCE      each package's files and control fields, the -dbgsym packages
+#   lintian SOURCE       nothing lintian would have a maintainer fix
+#   hardening SOURCE     the programs and the library as Debian hardens them
+#   shlibdeps SOURCE     a program built with pkg-config on libserbus-dev
+#   kontra SOURCE        kontra from the extracted packages, no display
+#   serbus SOURCE        the command line from the extracted packages
+#   appstream SOURCE     kontra's metainfo, and a software centre's catalogue of it
+#   reproducible SOURCE  the same packages from dpkg-buildpackage in a clone in another folder
+# The upgrades from kontra 1.0.0-1 are upgrade.sh's and unattended_upgrade.sh's.
 set -euo pipefail
 
-step=$1 dir=$2 version=$3
-arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-packages=(libserbus1 libserbus-dev serbus kontra)
-
-# The text of /etc/serbus/ports.conf as kontra 1.0.0-1 shipped it: a
-# conffile whose text changes makes dpkg ask, and an unattended upgrade stop.
-ports_conf_sha256=af9259380687bee68e03cc16045224322e70acd72aca7539b264d5ff6d15eda2
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-deb() {
-    echo "$dir/${1}_${version}_$arch.deb"
-}
-
-# Makes a scratch folder, removed at exit, and names it in the variable given.
-scratch_folders=()
-trap 'rm -rf "${scratch_folders[@]}"' EXIT
-scratch() {
-    local folder
-    folder=$(mktemp -d)
-    scratch_folders+=("$folder")
-    printf -v "$1" %s "$folder"
-}
+step=$1
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh" "$2"
 
 # Fails unless PACKAGE holds exactly the files and links given (folders aside).
 expect_files() {
@@ -67,15 +42,6 @@ expect_field() {
     done
 }
 
-# Unpacks every package into one scratch root, as they would be installed.
-unpack() {
-    scratch root
-    for package in "${packages[@]}"; do
-        dpkg-deb --extract "$(deb "$package")" "$root"
-    done
-    libdir=$root/usr/lib/$multiarch
-}
-
 # Runs a program of the unpacked packages with no display, on their library.
 run() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
@@ -85,19 +51,12 @@ run() {
 expect_version() {
     local program=$1 out
     out=$(run "$root/usr/bin/$program" --version) || fail "$program --version exits with $?"
-    [[ $out == *"${version%-*}"* ]] || fail "$program --version prints '$out', not version ${version%-*}"
+    [[ $out == *"$upstream"* ]] || fail "$program --version prints '$out', not version $upstream"
 }
 
 # The ELF files of the unpacked packages, NUL-separated.
 elf_files() {
     find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' sh {} \; -print0
-}
-
-expect_ports_conf_of_1_0_0_1() {
-    local text
-    text=$(sha256sum <"$1")
-    [ "${text%% *}" = "$ports_conf_sha256" ] ||
-        fail "/etc/serbus/ports.conf is not the text of 1.0.0-1: changing a conffile stops upgrades on a prompt"
 }
 
 docs() {
@@ -106,26 +65,33 @@ docs() {
 
 case $step in
 build)
-    cpack=$4 config=$5
-    rm -rf "$dir"
-    (umask 022 && "$cpack" -G DEB --config "$config" -B "$dir")
-    for package in "${packages[@]}"; do
-        [ -f "$(deb "$package")" ] || fail "cpack made no $(deb "$package")"
-    done
-    made=$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)
-    [ "$made" -eq ${#packages[@]} ] ||
-        fail "cpack made $made packages, not ${#packages[@]}: a file installed without its component?"
+    log=$PWD/packages.log
+    bash "$source_dir/scripts/packages.sh" >"$log" 2>&1 ||
+        fail "scripts/packages.sh failed (the whole output: $log):"$'\n'"$(tail -40 "$log")"
+    # dh_auto_test ran the project's tests on the package build.
+    grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
+        fail "the package build ran no tests (the whole output: $log)"
+    name=kontra_$version
+    expected=$(printf '%s\n' "kontra_$upstream.orig.tar.gz" "$name.debian.tar.xz" "$name.dsc" \
+        "${name}_$arch.buildinfo" "${name}_$arch.changes" \
+        "${packages[@]/%/_${version}_$arch.deb}" \
+        {libserbus1,serbus,kontra}"-dbgsym_${version}_$arch.deb" | sort)
+    made=$(ls "$dir" | sort)
+    [ "$made" = "$expected" ] ||
+        fail "dpkg-buildpackage made other files than expected:"$'\n'"$(diff <(echo "$expected") <(echo "$made"))"
     ;;
 
 contents)
     lib=usr/lib/$multiarch
-    expect_files libserbus1 "$lib/libserbus.so.1" "$lib/libserbus.so.${version%-*}" $(docs libserbus1)
+    expect_files libserbus1 "$lib/libserbus.so.1" "$lib/libserbus.so.$upstream" $(docs libserbus1)
     expect_files libserbus-dev usr/include/serbus.h "$lib/libserbus.so" "$lib/pkgconfig/serbus.pc" \
         usr/share/man/man3/libserbus.3.gz $(docs libserbus-dev)
     expect_files serbus usr/bin/serbus usr/share/man/man1/serbus.1.gz \
-        usr/share/bash-completion/completions/serbus etc/serbus/ports.conf $(docs serbus)
+        usr/share/bash-completion/completions/serbus usr/share/serbus/ports.conf $(docs serbus)
     expect_files kontra usr/bin/kontra usr/share/man/man1/kontra.1.gz \
-        usr/share/applications/kontra.desktop usr/share/icons/hicolor/scalable/apps/kontra.svg $(docs kontra)
+        usr/share/applications/kontra.desktop usr/share/icons/hicolor/scalable/apps/kontra.svg \
+        usr/share/metainfo/invalid.kontra.kontra.metainfo.xml \
+        usr/share/doc/kontra/NEWS.Debian.gz $(docs kontra)
 
     for package in "${packages[@]}"; do
         [ "$(dpkg-deb --field "$(deb "$package")" Version)" = "$version" ] || fail "$package is not version $version"
@@ -139,39 +105,54 @@ contents)
         expect_field "$package" Replaces "kontra (<< 1.0.0-2)"
         expect_field "$package" Breaks "kontra (<< 1.0.0-2)"
     done
+    # The library and its development files install for several
+    # architectures side by side; the programs serve any of them.
+    for package in libserbus1:same libserbus-dev:same serbus:foreign kontra:foreign; do
+        [ "$(dpkg-deb --field "$(deb "${package%:*}")" Multi-Arch)" = "${package#*:}" ] ||
+            fail "${package%:*} is not Multi-Arch: ${package#*:}"
+    done
 
     scratch control
     dpkg-deb --control "$(deb libserbus1)" "$control"
-    grep -qx "libserbus 1 libserbus1 (>= $version)" "$control/shlibs" ||
-        fail "the shlibs are not 'libserbus 1 libserbus1 (>= $version)': $(cat "$control/shlibs")"
+    grep -qx "libserbus 1 libserbus1 (>= $upstream)" "$control/shlibs" ||
+        fail "the shlibs are not 'libserbus 1 libserbus1 (>= $upstream)': $(cat "$control/shlibs")"
+    grep -qx "activate-noawait ldconfig" "$control/triggers" || fail "libserbus1 does not trigger ldconfig"
     # The symbols file lists exactly the library's exports.
     library=$control/libserbus.so.1
-    dpkg-deb --fsys-tarfile "$(deb libserbus1)" | tar -xO "./usr/lib/$multiarch/libserbus.so.${version%-*}" >"$library"
+    dpkg-deb --fsys-tarfile "$(deb libserbus1)" | tar -xO "./$lib/libserbus.so.$upstream" >"$library"
     dpkg-gensymbols -q -c4 -plibserbus1 -v"$version" -e"$library" -I"$control/symbols" -O/dev/null ||
         fail "the symbols file does not list the library's exports"
 
-    dpkg-deb --control "$(deb serbus)" "$control/serbus"
-    grep -qx /etc/serbus/ports.conf "$control/serbus/conffiles" || fail "/etc/serbus/ports.conf is no conffile of serbus"
-    dpkg-deb --fsys-tarfile "$(deb serbus)" | tar -xO ./etc/serbus/ports.conf >"$control/ports.conf"
-    expect_ports_conf_of_1_0_0_1 "$control/ports.conf"
-
     unpack
-    [ "$(readlink "$libdir/libserbus.so.1")" = "libserbus.so.${version%-*}" ] ||
+    [ "$(readlink "$libdir/libserbus.so.1")" = "libserbus.so.$upstream" ] ||
         fail "libserbus.so.1 does not point at the library of this version"
     [[ $(readelf --dynamic "$libdir/libserbus.so.1") =~ SONAME.*\[libserbus\.so\.1\] ]] ||
         fail "libserbus.so.1 does not carry its soname"
     # The library is where the loader looks: no program needs a run path.
+    # Each program's debugging symbols are in its -dbgsym package, under its
+    # build ID.
+    scratch symbols
+    for package in libserbus1 serbus kontra; do
+        dpkg-deb --extract "$dir/$package-dbgsym_${version}_$arch.deb" "$symbols"
+    done
     while IFS= read -r -d '' elf; do
         if readelf --dynamic "$elf" | grep -E 'RPATH|RUNPATH'; then
             fail "${elf#"$root"} has a run path"
         fi
+        id=$(readelf --notes "$elf" | sed -n 's/^ *Build ID: //p')
+        [ -f "$symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
+            fail "no -dbgsym package holds the symbols of ${elf#"$root"} (build ID '$id')"
     done < <(elf_files)
     ;;
 
 lintian)
-    # CPack's own postinst and postrm call ldconfig: that tag is allowed.
-    lintian --info --pedantic --display-info --fail-on error,warning,info,pedantic \
-        --suppress-tags maintscript-calls-ldconfig "$dir"/*.deb
+    # Three tags remain, each asking for what needs an upstream address,
+    # which the project does not have: a watch file, a Homepage field and
+    # debian/upstream/metadata.
+    lintian --pedantic --display-info --display-experimental \
+        --fail-on error,warning,info,pedantic,experimental \
+        --suppress-tags debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing \
+        "$dir/kontra_${version}_$arch.changes"
     ;;
 
 hardening)
@@ -205,8 +186,8 @@ EOF
     # shellcheck disable=SC2086
     cc -o "$work/probe" "$work/probe.c" $flags
     depends=$(cd "$work" && dpkg-shlibdeps -O -l"$libdir" probe 2>&1) || fail "dpkg-shlibdeps: $depends"
-    [[ $depends == *"libserbus1 (>= ${version%-*})"* ]] ||
-        fail "a program on libserbus gets '$depends', not libserbus1 (>= ${version%-*})"
+    [[ $depends == *"libserbus1 (>= $upstream)"* ]] ||
+        fail "a program on libserbus gets '$depends', not libserbus1 (>= $upstream)"
     ;;
 
 kontra)
@@ -223,124 +204,65 @@ serbus)
     [ "$found" = "3b 3c 3d 48 49 4a 4b" ] || fail "serbus detect sim finds '$found':"$'\n'"$grid"
     ;;
 
-upgrade)
-    # kontra 1.0.0-1 held every file of the four packages, and
-    # /etc/serbus/ports.conf as a conffile of the same text: it is made here
-    # from their files, under its name and version.
-    unpack
-    expect_ports_conf_of_1_0_0_1 "$root/etc/serbus/ports.conf"
+appstream)
+    # The metainfo validates, and a software centre's catalogue made of the
+    # unpacked package lists the panel with the desktop entry's icon and
+    # categories.
+    scratch root
+    dpkg-deb --extract "$(deb kontra)" "$root"
+    appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml
     scratch work
-    old=$work/kontra-1.0.0-1
-    cp -a "$root" "$old"
-    rm -rf "$old"/usr/share/doc/{libserbus1,libserbus-dev,serbus}
-    mkdir "$old/DEBIAN"
-    printf '%s\n' "Package: kontra" "Version: 1.0.0-1" "Architecture: $arch" \
-        "Maintainer: KONTRA developers <dev@kontra.invalid>" \
-        "Description: control panel of an ATV repeater site" " The one package up to 1.0.0-1." >"$old/DEBIAN/control"
-    echo /etc/serbus/ports.conf >"$old/DEBIAN/conffiles"
-    dpkg-deb --build --root-owner-group "$old" "$work/kontra_1.0.0-1_$arch.deb" >/dev/null
-
-    # The library's postinst runs ldconfig, which would rebuild this
-    # machine's cache: here it does nothing.
-    mkdir "$work/bin"
-    printf '#!/bin/sh\n' >"$work/bin/ldconfig"
-    chmod +x "$work/bin/ldconfig"
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
-    # dpkg on the scratch root's own database, with no terminal to ask on;
-    # the packages' dependencies (libc6, Qt) are not in that database.  apt
-    # lets dpkg deconfigure a package that one it unpacks breaks.
-    dpkg_in() {
-        PATH="$work/bin:$PATH" DEBIAN_FRONTEND=noninteractive "${as_root[@]}" dpkg --root="$target" \
-            --force-not-root --force-script-chrootless --force-depends --auto-deconfigure "$@" </dev/null >>"$work/dpkg.log" 2>&1 ||
-            fail "dpkg $* failed:"$'\n'"$(tail -20 "$work/dpkg.log")"
-    }
-    status() {
-        dpkg-query --admindir="$target/var/lib/dpkg" --show --showformat='${Version} ${Status}' "$1" 2>/dev/null || true
-    }
-
-    conf=etc/serbus/ports.conf
-    # dpkg unpacks in the order given: the panel first, or last; or the
-    # operator had removed the panel (its conffile kept) and now installs the
-    # command line alone.
-    n=0
-    for order in "kontra serbus libserbus1 libserbus-dev" "libserbus1 libserbus-dev serbus kontra" \
-        "-kontra libserbus1 serbus"; do
-        target=$work/root-$((n += 1))
-        mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
-        touch "$target/var/lib/dpkg/status" "$target/var/lib/dpkg/available"
-        dpkg_in --install "$work/kontra_1.0.0-1_$arch.deb"
-        echo "COM2 = sim" >>"$target/$conf"
-        edited=$(sha256sum <"$target/$conf")
-
-        installing=()
-        for package in $order; do
-            if [ "$package" = -kontra ]; then
-                dpkg_in --remove kontra
-            else
-                installing+=("$package")
-            fi
-        done
-        debs=()
-        for package in "${installing[@]}"; do debs+=("$(deb "$package")"); done
-        dpkg_in --install "${debs[@]}"
-        for package in "${installing[@]}"; do
-            [ "$(status "$package")" = "$version install ok installed" ] ||
-                fail "after the upgrade ($order) $package is '$(status "$package")'"
-        done
-        [ "$(sha256sum <"$target/$conf")" = "$edited" ] || fail "the upgrade ($order) lost the edits of /$conf"
-        leftovers=$(find "$target/etc" -name '*.dpkg-*')
-        [ -z "$leftovers" ] || fail "the upgrade ($order) left $leftovers"
-        conffiles=$(dpkg-query --admindir="$target/var/lib/dpkg" --show --showformat='${Conffiles}' serbus)
-        [[ $conffiles == *"/$conf "* && $conffiles != *obsolete* ]] ||
-            fail "after the upgrade ($order) /$conf is no conffile of serbus"
-
-        # Purging the panel leaves the port configuration; purging serbus takes it.
-        dpkg_in --purge kontra
-        [ "$(sha256sum <"$target/$conf")" = "$edited" ] || fail "purging kontra ($order) took /$conf"
-        dpkg_in --purge serbus
-        [ ! -e "$target/$conf" ] || fail "purging serbus ($order) left /$conf"
+    appstreamcli compose --no-net --origin=kontra --result-root="$work" "$root" >"$work/compose.log" 2>&1 ||
+        fail "appstreamcli compose: $(cat "$work/compose.log")"
+    catalogue=$(zcat "$work/usr/share/swcatalog/xml/kontra.xml.gz")
+    for expected in '<id>invalid.kontra.kontra</id>' '<name>KONTRA</name>' '<category>HamRadio</category>' \
+        '<icon type="cached" width="64" height="64">invalid.kontra.kontra.png</icon>'; do
+        [[ $catalogue == *"$expected"* ]] || fail "the catalogue has no $expected:"$'\n'"$catalogue"
     done
+    [ -s "$work/usr/share/swcatalog/icons/kontra/64x64/invalid.kontra.kontra.png" ] ||
+        fail "the catalogue has no icon of the panel"
     ;;
 
 reproducible)
-    # The README's package commands in a clone of the source in another
-    # folder, with the changes not yet committed, give the same bytes, the
-    # build made under another umask.
-    source=$4
-    if ! git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-        echo "SKIP: $source is no git checkout: the build's time comes from its last commit"
+    # The same tree (the changes not yet committed included) built straight
+    # from a clone in another folder, as Debian builds it, under another
+    # umask, with another build folder and without the tests: the same bytes.
+    if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+        echo "SKIP: $source_dir is no git checkout"
         exit 77
     fi
+    commit=$(git -C "$source_dir" stash create)
+    commit=${commit:-$(git -C "$source_dir" rev-parse HEAD)}
     scratch work
     clone=$work/another/clone
-    (umask 0002 && git clone --quiet --shared "$source" "$clone")
-    (cd "$source" && git ls-files -z --modified --others --exclude-standard) |
-        while IFS= read -r -d '' file; do
-            if [ -e "$source/$file" ]; then
-                (cd "$source" && cp --parents -t "$clone" -- "$file")
-            else
-                rm -f "$clone/$file"
-            fi
-        done
+    (umask 0002 && git clone --quiet --shared --no-checkout "$source_dir" "$clone" &&
+        git -C "$clone" checkout --quiet --detach "$commit")
     (
-        umask 0002
         cd "$clone"
-        cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-        cmake --build build/package -j "$(nproc)"
-        cd build/package && umask 022 && cpack -G DEB
+        umask 0002
+        bash scripts/orig-tarball.sh
+        DEB_BUILD_OPTIONS=nocheck DH_OPTIONS=--builddirectory=another/build-folder dpkg-buildpackage -us -uc -Jauto
     ) >"$work/build.log" 2>&1 || fail "the build in $clone failed:"$'\n'"$(tail -30 "$work/build.log")"
+    # The nocheck build neither built nor ran a test: it never looked for
+    # GoogleTest.
+    grep -q -- '-DBUILD_TESTING=OFF' "$work/build.log" || fail "the nocheck build was configured with the tests"
+    if grep -E 'Found GTest|tests passed' "$work/build.log"; then
+        fail "the nocheck build looked for GoogleTest, or ran tests"
+    fi
 
-    for package in "${packages[@]}"; do
-        other=$clone/build/package/$(basename "$(deb "$package")")
-        if ! cmp -s "$(deb "$package")" "$other"; then
-            mkdir "$work/a" "$work/b"
-            dpkg-deb --raw-extract "$(deb "$package")" "$work/a"
-            dpkg-deb --raw-extract "$other" "$work/b"
-            fail "$package differs between two builds:"$'\n'"$(
-                diff <(ar tv "$(deb "$package")") <(ar tv "$other")
-                diff <(dpkg-deb --contents "$(deb "$package")") <(dpkg-deb --contents "$other")
-                diff -r "$work/a" "$work/b")"
+    other=$(dirname "$clone")
+    [ "$(cd "$dir" && ls ./*.deb)" = "$(cd "$other" && ls ./*.deb)" ] ||
+        fail "the two builds made other packages: $(ls "$dir"/*.deb) / $(ls "$other"/*.deb)"
+    for package in "$dir"/*.deb; do
+        name=$(basename "$package")
+        if ! cmp -s "$package" "$other/$name"; then
+            mkdir -p "$work/a/$name" "$work/b/$name"
+            dpkg-deb --raw-extract "$package" "$work/a/$name"
+            dpkg-deb --raw-extract "$other/$name" "$work/b/$name"
+            fail "$name differs between two builds:"$'\n'"$(
+                diff <(ar tv "$package") <(ar tv "$other/$name")
+                diff <(dpkg-deb --contents "$package") <(dpkg-deb --contents "$other/$name")
+                diff -r --no-dereference "$work/a/$name" "$work/b/$name")"
         fi
     done
     ;;

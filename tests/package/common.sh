@@ -1,0 +1,54 @@
+# What the package checks share; sourced with the source folder as $1.
+# The packages are where scripts/packages.sh makes them.  Nothing is
+# installed into this machine: packages are unpacked, or installed by dpkg
+# into a scratch folder with a database of its own, or into a root of the
+# check's own.
+set -euo pipefail
+
+source_dir=$1
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+upstream=${version%-*}
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+dir=$source_dir/build/packages/$arch
+packages=(libserbus1 libserbus-dev serbus kontra)
+conf=etc/serbus/ports.conf
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+deb() {
+    echo "$dir/${1}_${version}_$arch.deb"
+}
+
+# Makes a scratch folder in the check's working folder (the build folder),
+# removed at exit, and names it in the variable given.
+scratch_folders=()
+trap 'rm -rf "${scratch_folders[@]}"' EXIT
+scratch() {
+    local folder
+    folder=$(mktemp -d "$PWD/scratch.XXXXXX")
+    scratch_folders+=("$folder")
+    printf -v "$1" %s "$folder"
+}
+
+# Unpacks every package into one scratch root, as they would be installed.
+unpack() {
+    scratch root
+    for package in "${packages[@]}"; do
+        dpkg-deb --extract "$(deb "$package")" "$root"
+    done
+    libdir=$root/usr/lib/$multiarch
+}
+
+# The sha256 of a file, alone.
+sha256() {
+    local sum
+    sum=$(sha256sum <"$1")
+    echo "${sum%% *}"
+}
+
+# kontra 1.0.0-1, as old_release.sh makes it.
+old_deb=$PWD/kontra-1.0.0-1/kontra_1.0.0-1_$arch.deb
