@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,9 +44,21 @@ Ended runKontra(const QStringList& arguments, const QStringList& variables = {},
             kontra.readAllStandardOutput().toStdString(), kontra.readAllStandardError().toStdString()};
 }
 
+// Each test starts the program through QProcess, whose clone() with a pidfd
+// qemu-user 7.2 refuses (EINVAL): under it, as a cross build's tests run,
+// they skip.
+class Program : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("KONTRA_TEST_EMULATED"))
+            GTEST_SKIP() << "needs a real machine: qemu-user cannot start a program through QProcess";
+    }
+};
+
 }  // namespace
 
-TEST(Program, AnswersHelpAndVersionWithoutADisplay)
+TEST_F(Program, AnswersHelpAndVersionWithoutADisplay)
 {
     for (const char* help : {"--help", "-h"}) {
         const Ended end = runKontra({help});
@@ -65,7 +78,7 @@ TEST(Program, AnswersHelpAndVersionWithoutADisplay)
 
 // Refused before any window is tried: without a display, trying would end
 // with code 1.
-TEST(Program, RefusesAWrongOptionOrArgumentWithCodeTwo)
+TEST_F(Program, RefusesAWrongOptionOrArgumentWithCodeTwo)
 {
     struct Case {
         QStringList arguments;
@@ -89,7 +102,7 @@ TEST(Program, RefusesAWrongOptionOrArgumentWithCodeTwo)
     }
 }
 
-TEST(Program, WithoutADisplaySaysWhatIsMissingAndExitsOne)
+TEST_F(Program, WithoutADisplaySaysWhatIsMissingAndExitsOne)
 {
     struct Case {
         QStringList arguments, variables;
@@ -115,7 +128,7 @@ TEST(Program, WithoutADisplaySaysWhatIsMissingAndExitsOne)
 
 // Qt's own options reach Qt: with -platform offscreen the window opens
 // without a display, and a TERM then ends the program by that signal.
-TEST(Program, PassesQtsOptionsOnAndEndsByATerminationSignal)
+TEST_F(Program, PassesQtsOptionsOnAndEndsByATerminationSignal)
 {
     QTemporaryDir dir;
     const QString trace = dir.filePath("bus.vcd");

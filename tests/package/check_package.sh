@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the Debian packages, one step per ctest test:
-#   build SOURCE         make the packages with scripts/packages.sh (the others' fixture)
+#   build SOURCE         make the packages with scripts/packages.sh (the others' fixture),
+#                        as "made" checks them
+#   made SOURCE          the files that dpkg-buildpackage made
 #   contents SOURCE      each package's files and control fields, the -dbgsym packages
 #   lintian SOURCE       nothing lintian would have a maintainer fix
 #   hardening SOURCE     the programs and the library as Debian hardens them
@@ -59,6 +61,19 @@ elf_files() {
     find "$root" -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' sh {} \; -print0
 }
 
+# Fails unless dpkg-buildpackage made exactly the source package, the
+# packages of $arch and their -dbgsym packages, and what says how.
+expect_made() {
+    local name=kontra_$version expected made
+    expected=$(printf '%s\n' "kontra_$upstream.orig.tar.gz" "$name.debian.tar.xz" "$name.dsc" \
+        "${name}_$arch.buildinfo" "${name}_$arch.changes" \
+        "${packages[@]/%/_${version}_$arch.deb}" \
+        {libserbus1,serbus,kontra}"-dbgsym_${version}_$arch.deb" | sort)
+    made=$(ls "$dir" | sort)
+    [ "$made" = "$expected" ] ||
+        fail "dpkg-buildpackage made other files than expected:"$'\n'"$(diff <(echo "$expected") <(echo "$made"))"
+}
+
 docs() {
     echo "usr/share/doc/$1/copyright" "usr/share/doc/$1/changelog.Debian.gz"
 }
@@ -71,14 +86,11 @@ build)
     # dh_auto_test ran the project's tests on the package build.
     grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
         fail "the package build ran no tests (the whole output: $log)"
-    name=kontra_$version
-    expected=$(printf '%s\n' "kontra_$upstream.orig.tar.gz" "$name.debian.tar.xz" "$name.dsc" \
-        "${name}_$arch.buildinfo" "${name}_$arch.changes" \
-        "${packages[@]/%/_${version}_$arch.deb}" \
-        {libserbus1,serbus,kontra}"-dbgsym_${version}_$arch.deb" | sort)
-    made=$(ls "$dir" | sort)
-    [ "$made" = "$expected" ] ||
-        fail "dpkg-buildpackage made other files than expected:"$'\n'"$(diff <(echo "$expected") <(echo "$made"))"
+    expect_made
+    ;;
+
+made)
+    expect_made
     ;;
 
 contents)
@@ -95,6 +107,7 @@ contents)
 
     for package in "${packages[@]}"; do
         [ "$(dpkg-deb --field "$(deb "$package")" Version)" = "$version" ] || fail "$package is not version $version"
+        [ "$(dpkg-deb --field "$(deb "$package")" Architecture)" = "$arch" ] || fail "$package is not for $arch"
     done
     expect_field libserbus1 Depends libc6 libstdc++6 '!libqt6'
     expect_field libserbus-dev Depends "libserbus1 (= $version)"
@@ -120,7 +133,7 @@ contents)
     # The symbols file lists exactly the library's exports.
     library=$control/libserbus.so.1
     dpkg-deb --fsys-tarfile "$(deb libserbus1)" | tar -xO "./$lib/libserbus.so.$upstream" >"$library"
-    dpkg-gensymbols -q -c4 -plibserbus1 -v"$version" -e"$library" -I"$control/symbols" -O/dev/null ||
+    dpkg-gensymbols -q -c4 -a"$arch" -plibserbus1 -v"$version" -e"$library" -I"$control/symbols" -O/dev/null ||
         fail "the symbols file does not list the library's exports"
 
     unpack
@@ -128,14 +141,21 @@ contents)
         fail "libserbus.so.1 does not point at the library of this version"
     [[ $(readelf --dynamic "$libdir/libserbus.so.1") =~ SONAME.*\[libserbus\.so\.1\] ]] ||
         fail "libserbus.so.1 does not carry its soname"
-    # The library is where the loader looks: no program needs a run path.
-    # Each program's debugging symbols are in its -dbgsym package, under its
-    # build ID.
+    # Each program and the library are of $arch's machine and ABI, where the
+    # loader looks for the library: no program needs a run path.  Each
+    # one's debugging symbols are in its -dbgsym package, under its build ID.
+    case $arch in
+    amd64) machine='Class: +ELF64.*Machine: +Advanced Micro Devices X86-64' ;;
+    arm64) machine='Class: +ELF64.*Machine: +AArch64' ;;
+    armhf) machine='Class: +ELF32.*Machine: +ARM.*Flags: .*hard-float ABI' ;;
+    esac
     scratch symbols
     for package in libserbus1 serbus kontra; do
         dpkg-deb --extract "$dir/$package-dbgsym_${version}_$arch.deb" "$symbols"
     done
     while IFS= read -r -d '' elf; do
+        header=$(readelf --file-header "$elf")
+        [[ $header =~ $machine ]] || fail "${elf#"$root"} is not built for $arch:"$'\n'"$header"
         if readelf --dynamic "$elf" | grep -E 'RPATH|RUNPATH'; then
             fail "${elf#"$root"} has a run path"
         fi
@@ -160,7 +180,7 @@ hardening)
     while IFS= read -r -d '' elf; do
         name=${elf#"$root"}
         dynamic=$(readelf --dynamic "$elf") headers=$(readelf --program-headers --section-headers "$elf")
-        imports=$(nm --dynamic --undefined-only "$elf")
+        imports=$(readelf --dyn-syms --wide "$elf" | awk '$7 == "UND" { print $8 }')
         [[ $dynamic =~ FLAGS.*BIND_NOW ]] || fail "$name is not linked with -z now"
         [[ $headers == *GNU_RELRO* ]] || fail "$name has no read-only relocations"
         [[ $imports == *__stack_chk_fail* ]] || fail "$name has no stack protector"
@@ -184,7 +204,7 @@ int main(void) { INIT(0x2F8); return BERIB(0x2F8) ? 0 : 1; }
 EOF
     flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs serbus)
     # shellcheck disable=SC2086
-    cc -o "$work/probe" "$work/probe.c" $flags
+    "$gnu_type-gcc" -o "$work/probe" "$work/probe.c" $flags
     depends=$(cd "$work" && dpkg-shlibdeps -O -l"$libdir" probe 2>&1) || fail "dpkg-shlibdeps: $depends"
     [[ $depends == *"libserbus1 (>= $upstream)"* ]] ||
         fail "a program on libserbus gets '$depends', not libserbus1 (>= $upstream)"
@@ -241,7 +261,8 @@ reproducible)
         cd "$clone"
         umask 0002
         bash scripts/orig-tarball.sh
-        DEB_BUILD_OPTIONS=nocheck DH_OPTIONS=--builddirectory=another/build-folder dpkg-buildpackage -us -uc -Jauto
+        DEB_BUILD_OPTIONS=nocheck DH_OPTIONS=--builddirectory=another/build-folder \
+            dpkg-buildpackage -us -uc -Jauto "${for_arch[@]}"
     ) >"$work/build.log" 2>&1 || fail "the build in $clone failed:"$'\n'"$(tail -30 "$work/build.log")"
     # The nocheck build neither built nor ran a test: it never looked for
     # GoogleTest.

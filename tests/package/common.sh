@@ -1,15 +1,23 @@
 # What the package checks share; sourced with the source folder as $1.
-# The packages are where scripts/packages.sh makes them.  Nothing is
-# installed into this machine: packages are unpacked, or installed by dpkg
-# into a scratch folder with a database of its own, or into a root of the
-# check's own.
+# The packages are where scripts/packages.sh makes them, those of this
+# machine's architecture or of DEB_HOST_ARCH, which are checked in their
+# cross-building root (scripts/cross-root.sh, where the programs run under
+# qemu-user).  Nothing is installed into this machine: packages are
+# unpacked, or installed by dpkg into a scratch folder with a database of
+# its own, or into a root of the check's own.
 set -euo pipefail
 
 source_dir=$1
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 upstream=${version%-*}
-arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+native=$(dpkg --print-architecture)
+arch=${DEB_HOST_ARCH:-$native}
+# dpkg-architecture warns that the machine's compiler is not the target's.
+multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+# dpkg-buildpackage's options for a build of the packages for $arch.
+for_arch=()
+[ "$arch" = "$native" ] || for_arch=(-a"$arch")
 dir=$source_dir/build/packages/$arch
 packages=(libserbus1 libserbus-dev serbus kontra)
 conf=etc/serbus/ports.conf
