@@ -168,10 +168,14 @@ contents)
 lintian)
     # Three tags remain, each asking for what needs an upstream address,
     # which the project does not have: a watch file, a Homepage field and
-    # debian/upstream/metadata.
+    # debian/upstream/metadata.  Bytes of another architecture's machine
+    # code may read as a misspelt word (on armhf "CAhC" in the library):
+    # the words of the programs are the same on every architecture, and
+    # checked on this machine's.
+    suppressed=debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing
+    [ "$arch" = "$native" ] || suppressed+=,spelling-error-in-binary
     lintian --pedantic --display-info --display-experimental \
-        --fail-on error,warning,info,pedantic,experimental \
-        --suppress-tags debian-watch-file-is-missing,no-homepage-field,upstream-metadata-file-is-missing \
+        --fail-on error,warning,info,pedantic,experimental --suppress-tags "$suppressed" \
         "$dir/kontra_${version}_$arch.changes"
     ;;
 
