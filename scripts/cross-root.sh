@@ -57,6 +57,8 @@ if [ ! -d "$root" ]; then
     debootstrap --variant=minbase bookworm "$root.new" "$mirror" >"$root.debootstrap.log" 2>&1 ||
         { tail -20 "$root.debootstrap.log" >&2; echo "scripts/cross-root.sh: debootstrap failed (the whole output: $root.debootstrap.log)" >&2; exit 1; }
     printf 'APT::Install-Recommends "false";\n' >"$root.new/etc/apt/apt.conf.d/90no-recommends"
+    # git in the root works on the source tree of whoever called sudo.
+    printf '[safe]\n\tdirectory = *\n' >"$root.new/etc/gitconfig"
     # No service that a package brings starts in the root.
     printf '#!/bin/sh\nexit 101\n' >"$root.new/usr/sbin/policy-rc.d"
     chmod +x "$root.new/usr/sbin/policy-rc.d"
@@ -65,7 +67,7 @@ fi
 
 # COMMAND, in the root, in the working folder it was started from, with the
 # source tree and its git history at their own paths.
-git_dir=$(git -C "$source_dir" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+git_dir=$(git -c safe.directory='*' -C "$source_dir" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
 [[ $git_dir != "$source_dir"/* ]] || git_dir=
 in_root() {
     unshare --mount --pid --fork --kill-child bash -euc '

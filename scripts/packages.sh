@@ -62,13 +62,18 @@ log=build/packages/$arch.log
     tee "$log"
 rm -rf "$tree"
 echo "Packages of $name $version for $arch in $out (the build's output: $log)"
-# What the tests did under qemu-user: ctest counts a skipped test among
-# those out of which it says how many passed.
+# What the tests did under qemu-user, each skipped one with the reason it
+# gave: ctest counts a skipped test among those out of which it says how
+# many passed.
 if total=$(sed -n 's/^[0-9]*% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log" | grep .); then
-    skipped=$(grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" | sed -E 's/^[[:space:]]*[0-9]+ - //' || true)
+    skipped=$(sed -nE 's/^[[:space:]]*([0-9]+) - (.*) \(Skipped\)$/\1 \2/p' "$log")
     count=$(grep -c . <<<"$skipped" || true)
     echo "The tests under qemu-user: $((total - count)) passed, $count skipped of $total${skipped:+:}"
-    [ -z "$skipped" ] || sed 's/^/  /' <<<"$skipped"
+    while read -r number test; do
+        [ -n "$number" ] || continue
+        reason=$(grep "^$number: " "$log" | grep -A1 -m1 ': Skipped$' | sed -n "2s/^$number: //p")
+        echo "  $test: $reason"
+    done <<<"$skipped"
 fi
 
 checks=build/package-checks/$arch

@@ -62,7 +62,7 @@ elf_files() {
 }
 
 # Fails unless dpkg-buildpackage made exactly the source package, the
-# packages of $arch and their -dbgsym packages, and what says how.
+# packages of $arch, their -dbgsym packages, the .buildinfo and the .changes.
 expect_made() {
     local name=kontra_$version expected made
     expected=$(printf '%s\n' "kontra_$upstream.orig.tar.gz" "$name.debian.tar.xz" "$name.dsc" \
@@ -141,9 +141,10 @@ contents)
         fail "libserbus.so.1 does not point at the library of this version"
     [[ $(readelf --dynamic "$libdir/libserbus.so.1") =~ SONAME.*\[libserbus\.so\.1\] ]] ||
         fail "libserbus.so.1 does not carry its soname"
-    # Each program and the library are of $arch's machine and ABI, where the
-    # loader looks for the library: no program needs a run path.  Each
-    # one's debugging symbols are in its -dbgsym package, under its build ID.
+    # The programs and the library are built for $arch's machine and ABI
+    # (on armhf, hard float).  The library is where the loader looks: no
+    # program needs a run path.  Each one's debugging symbols are in its
+    # -dbgsym package, under its build ID.
     case $arch in
     amd64) machine='Class: +ELF64.*Machine: +Advanced Micro Devices X86-64' ;;
     arm64) machine='Class: +ELF64.*Machine: +AArch64' ;;
