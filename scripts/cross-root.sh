@@ -23,9 +23,12 @@ mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 # dpkg-architecture warns that the machine's compiler is not the target's.
 cpu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
 
-# Run as root: debootstrap, chroot and mount need it.
+# Run as root: debootstrap, chroot and mount need it.  A caller who is not
+# root runs COMMAND in the root as themselves, so that what it makes is
+# theirs.
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=DEBIAN_MIRROR,DEB_BUILD_OPTIONS bash "$0" "$arch" "$@"
+    exec sudo --preserve-env=DEBIAN_MIRROR,DEB_BUILD_OPTIONS \
+        env CROSS_ROOT_USER="$(id -u):$(id -g)" bash "$0" "$arch" "$@"
 fi
 
 host_tools=(debootstrap qemu-user-static binfmt-support)
@@ -69,10 +72,16 @@ fi
 # source tree and its git history at their own paths.
 git_dir=$(git -c safe.directory='*' -C "$source_dir" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
 [[ $git_dir != "$source_dir"/* ]] || git_dir=
+# With --as USER:GROUP, as that user.
 in_root() {
-    unshare --mount --pid --fork --kill-child bash -euc '
-        root=$1 work=$2
+    local user=
+    if [ "$1" = --as ]; then
+        user=$2
         shift 2
+    fi
+    unshare --mount --pid --fork --kill-child bash -euc '
+        root=$1 work=$2 user=$3
+        shift 3
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
         mount --rbind /sys "$root/sys"
@@ -80,10 +89,12 @@ in_root() {
             mkdir -p "$root$folder"
             mount --bind "$folder" "$root$folder"
         done
-        exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-            DEBIAN_FRONTEND=noninteractive ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
+        home=/root
+        [ -z "$user" ] || home=/tmp
+        exec chroot ${user:+--userspec="$user"} "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=$home \
+            LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
             sh -c "cd \"\$0\" && exec \"\$@\"" "$work" "$@"
-    ' bash "$root" "$PWD" "$@"
+    ' bash "$root" "$PWD" "$user" "$@"
 }
 export SOURCE_DIR=$source_dir ROOT_GIT_DIR=$git_dir
 
@@ -113,4 +124,4 @@ if ! ready; then
         { tail -20 "$root.apt.log" >&2; echo "scripts/cross-root.sh: the install into $root failed (the whole output: $root.apt.log)" >&2; exit 1; }
 fi
 
-in_root "$@"
+in_root ${CROSS_ROOT_USER:+--as "$CROSS_ROOT_USER"} "$@"
