@@ -18,10 +18,10 @@ crlf "$source/serbus/include/serbus.h" "$out/serbus.h"
 crlf "$source/serbus/serbus.def" "$out/serbus.def"
 crlf "$source/LICENSE" "$out/LICENSE.txt"
 crlf "$source/packaging/windows/README.txt" "$out/README.txt"
-# The manual pages as plain text, no overstrike, as Notepad shows them.
+# The manual pages as plain UTF-8 text, no overstrike, as Notepad shows them.
 for page in cli/serbus.1 serbus/libserbus.3; do
     name=$(basename "$page")
-    LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tascii -P-cbou -rLL=78n "$source/$page" > "$stage/$name.txt"
+    LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -P-cbou -rLL=78n "$source/$page" > "$stage/$name.txt"
     crlf "$stage/$name.txt" "$out/${name%.*}.txt"
     rm "$stage/$name.txt"
 done
