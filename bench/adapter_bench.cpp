@@ -6,7 +6,8 @@
 // one refresh period.  The time is the model's own clock, the time such an
 // adapter takes (the driver's own microseconds are not in it): each
 // iteration is a fresh adapter at another phase of its refresh, measured at
-// its opening, and median_ms is the median over the phases.
+// its opening, and median_ms is the median over the phases; opening_ms the
+// median time of that opening (the measurement and the first INIT).
 
 #include <benchmark/benchmark.h>
 
@@ -66,12 +67,14 @@ void onAdapter(benchmark::State& state, const AdapterModel& model, const std::fu
     std::int64_t iteration = 0;
     double waitNs = 0;
     std::vector<double> times;
+    std::vector<double> openings;
     for (auto _ : state) {
         AdapterLines lines(atPhase(model, iteration++), serbus::sim::ModelTime::virtualOnly);
         const AttachedPort attached(com2, lines);
         HITROST(1);
         INIT(com2);
         const std::int64_t start = lines.modelNs();
+        openings.push_back(static_cast<double>(start) / 1e6);
         work();
         times.push_back(static_cast<double>(lines.modelNs() - start) / 1e9);
         state.SetIterationTime(times.back());
@@ -79,6 +82,8 @@ void onAdapter(benchmark::State& state, const AdapterModel& model, const std::fu
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     state.counters["median_ms"] = times[times.size() / 2] * 1e3;
+    std::nth_element(openings.begin(), openings.begin() + openings.size() / 2, openings.end());
+    state.counters["opening_ms"] = openings[openings.size() / 2];
     state.counters["wait_per_read_ms"] = benchmark::Counter(waitNs / 1e6, benchmark::Counter::kAvgIterations);
     if (const std::int64_t period = model.refreshNs > 0 ? model.refreshNs : model.reportNs) {
         state.counters["floor_ms"] = static_cast<double>(period) / 1e6;

@@ -6,11 +6,11 @@
 // that makes of the bus.
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bus_steps.h"
 #include "commands.h"
+#include "host.h"
 #include "printable.h"
 #include "serbus.h"
 
@@ -84,7 +84,7 @@ std::string statusDelay(const StatusDelay& status)
         return std::string("never follows: DCD reads the data line ") + (status.readsLow ? "low" : "high")
                + " all through";
     case StatusDelay::Kind::noAnswer:
-        return std::string("not measured: a request failed (") + std::strerror(status.error) + ")";
+        return "not measured: a request failed (" + comports::errorText(status.error) + ")";
     }
     return {};
 }

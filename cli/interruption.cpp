@@ -37,4 +37,9 @@ int interruptedExitCode()
     return 128 + caught;
 }
 
+bool readerWentAway()
+{
+    return caught == SIGPIPE;
+}
+
 }  // namespace cli

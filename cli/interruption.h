@@ -18,4 +18,7 @@ int interruption();
 // 130, 143, 129, 131 or 141 for the signal that arrived.
 int interruptedExitCode();
 
+// The signal was SIGPIPE: the reader of the output went away.
+bool readerWentAway();
+
 }  // namespace cli

@@ -25,6 +25,10 @@ public:
     std::optional<comports::PortReport> latest(int com);
 
 private:
+    // What the library has written since, into pending_ (the pipe is
+    // Linux's or Windows', library_report_pipe*.cpp).
+    void readAvailable();
+
     int readEnd_ = -1;
     int writeEnd_ = -1;
     std::string pending_;

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "com_ports.h"
+#include "host.h"
 #include "sim_adapter.h"
 #include "wording.h"
 
@@ -47,12 +48,13 @@ std::optional<BadInput> badPort(std::string_view port)
         return port == comports::simDevice || comports::simAdapterModel(port, &fault)
                    ? std::nullopt
                    : std::optional(BadInput{"port " + quoted(port) + ": " + fault});
-    if (comports::comNumber(port) || port.find('/') != std::string_view::npos)
+    if (comports::comNumber(port) || comports::givesDevice(port))
         return std::nullopt;
+    const std::string ports = std::string("COM1 to COM4, ") + comports::givenDeviceWords + " or sim";
     if (number(port))
         return BadInput{"port " + quoted(port) + " is an I2C bus number, as i2c-tools take it; serbus drives a "
-                        "serial port: COM1 to COM4, a device path or sim (serbus ports lists them)"};
-    return BadInput{"port " + quoted(port) + " is none of COM1 to COM4, a device path or sim"};
+                        "serial port: " + ports + " (serbus ports lists them)"};
+    return BadInput{"port " + quoted(port) + " is none of " + ports};
 }
 
 // What getopt_long refused: an unknown long option (optopt 0), a known long
@@ -198,7 +200,8 @@ Parsed parseArguments(int argc, char** argv)
         return invocation;
     }
     if (rest.size() < 2)
-        return BadInput{std::string(rest[0]) + " needs a PORT (COM1 to COM4, a device path, or sim)"};
+        return BadInput{std::string(rest[0]) + " needs a PORT (COM1 to COM4, " + comports::givenDeviceWords
+                        + ", or sim)"};
     if (const auto bad = badPort(rest[1]))
         return *bad;
     invocation.port = rest[1];

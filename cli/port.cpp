@@ -22,7 +22,6 @@
 #include "line_settings.h"
 #include "printable.h"
 #include "sim_adapter.h"
-#include "status_delay.h"
 
 namespace cli {
 
@@ -111,42 +110,7 @@ bool hasModemLines(int descriptor)
     return ioctl(descriptor, TIOCMGET, &lines) == 0;
 }
 
-std::string whyPortFailed(int error)
-{
-    switch (error) {
-    case ENODEV: return "the device went away during the command (adapter unplugged?)";
-    case EAGAIN:
-        return "the adapter's status did not show the data line that DTR held low within "
-               + std::to_string(comports::longestStatusWaitNs / 1'000'000) + " ms";
-    default:
-        return std::string("the adapter did not answer a request (") + std::strerror(error)
-               + "); the port is still open, so the next command may go through";
-    }
-}
-
 }  // namespace
-
-int portFailed(const Port& port, int error, std::ostream& err)
-{
-    err << "serbus: " << comports::printable(port.device) << ": " << whyPortFailed(error)
-        << ": what the bus seemed to answer means nothing\n";
-    return exit_code::portUnavailable;
-}
-
-Port choosePort(const std::string& given)
-{
-    Port port;
-    if (const auto com = comports::comNumber(given)) {
-        port.com = *com;
-        const comports::ComDevice found = comports::comDevice(port.com);
-        port.device = found.device;
-        port.statusWaitNs = found.statusWait.ns;
-    } else {
-        port.device = given;
-    }
-    port.base = comports::baseForCom(port.com);
-    return port;
-}
 
 std::string describeHolder(const portbusy::Holder& holder)
 {

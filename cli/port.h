@@ -8,6 +8,9 @@
 // second serbus finds the port taken, and TIOCMGET, which only a serial port
 // with modem lines answers.  The library then opens the same device for the
 // bus, measures it, and tells every failed line access beside its exports.
+// Windows (port_windows.cpp) opens a COM port for one program at a time:
+// there the busy test is the tool's open, which it closes again for the
+// library's.
 
 #include <cstdint>
 #include <optional>
@@ -61,7 +64,8 @@ public:
     // Opens and locks the device that testPort let through.  Exit code 0
     // when the port is this run's; otherwise the reason is on err.
     int take(const Port& port, std::ostream& err);
-    // The tool's own descriptor on the device; -1 for the simulated site.
+    // The tool's own descriptor on the device; -1 for the simulated site
+    // and on Windows.
     int descriptor() const { return fd_; }
 
 private:

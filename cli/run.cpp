@@ -4,7 +4,6 @@
 // the port, and a question waits with nothing opened: the open raises DTR
 // and RTS, which pulls both bus lines low.
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "bus_steps.h"
@@ -107,7 +106,7 @@ int runParsed(int argc, char** argv, const Console& console)
 
 int reportOutputLost(const Console& console)
 {
-    if (interruption() == SIGPIPE)
+    if (readerWentAway())
         return interruptedExitCode();  // the reader went away: nothing to tell it
     console.err << "serbus: cannot write the output" << (errno ? std::string(": ") + std::strerror(errno) : "")
                 << "\n";

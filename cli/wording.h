@@ -1,6 +1,7 @@
 #pragma once
 // How the tool writes bytes and counts for the operator.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -15,7 +16,7 @@ inline std::string hexByte(unsigned byte)
 }
 
 // "1 byte", "2 bytes".
-inline std::string counted(unsigned long n, const std::string& word)
+inline std::string counted(std::size_t n, const std::string& word)
 {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }

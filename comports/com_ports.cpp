@@ -1,13 +1,12 @@
 #include "com_ports.h"
 
-#include <errno.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
 
+#include "host.h"
 #include "ports_conf.h"
 #include "printable.h"
 #include "status_wait.h"
@@ -33,7 +32,7 @@ Configuration* readConfiguration()
     for (const PortsConf* file : {&configuration->user, &configuration->system})
         configuration->warnings.insert(configuration->warnings.end(), file->warnings.begin(), file->warnings.end());
     for (const std::string& warning : configuration->warnings)
-        std::fprintf(stderr, "%s: warning: %s\n", printable(program_invocation_short_name).c_str(), warning.c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", printable(programName()).c_str(), warning.c_str());
     return configuration;
 }
 
@@ -69,7 +68,7 @@ void warnOnce(const std::string& warning)
 {
     const std::lock_guard lock(loading);
     if (warnedOf.insert(warning).second)
-        std::fprintf(stderr, "%s: warning: %s\n", printable(program_invocation_short_name).c_str(), warning.c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", printable(programName()).c_str(), warning.c_str());
 }
 
 ComDevice fromEnvironment(const std::string& device, int com)
@@ -123,7 +122,7 @@ ComDevice comDevice(int com)
         return *device;
     if (auto device = fromFile(files.system, com, Origin::systemFile))
         return *device;
-    return {"/dev/ttyS" + std::to_string(com - 1), Origin::builtIn, {}, {}};
+    return {defaultDevice(com), Origin::builtIn, {}, {}};
 }
 
 std::array<ComDevice, 4> devicesForAllComs()
@@ -136,11 +135,11 @@ std::array<ComDevice, 4> devicesForAllComs()
 
 void handDeviceToLibrary(int com, const std::string& device, std::optional<std::int64_t> statusWaitNs)
 {
-    setenv(environmentVariable(com).c_str(), device.c_str(), 1);
+    setVariable(environmentVariable(com), device);
     if (statusWaitNs)
-        setenv(statusWaitVariable(com).c_str(), statusWaitText(*statusWaitNs).c_str(), 1);
+        setVariable(statusWaitVariable(com), statusWaitText(*statusWaitNs));
     else
-        unsetenv(statusWaitVariable(com).c_str());
+        unsetVariable(statusWaitVariable(com));
 }
 
 void handDevicesToLibrary(const std::array<ComDevice, 4>& devices)

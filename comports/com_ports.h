@@ -5,7 +5,9 @@
 // is a tty device.  For each COM name separately the first of these that
 // names it decides its device: the environment (SERBUS_COM1..4), the user's
 // ports.conf, the system's ports.conf, then the default /dev/ttyS0..3.  A
-// device is a path or the word "sim" for the simulated site.
+// device is a path or the word "sim" for the simulated site.  On Windows a
+// device is a Windows COM port, by default the one of the same name
+// (host.h).
 //
 // A fixed status wait (status_wait.h) goes with the device it was written
 // for: SERBUS_COMn_STATUS_WAIT with SERBUS_COMn, a file's "COMn status-wait"

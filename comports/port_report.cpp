@@ -143,7 +143,8 @@ void writeReport(const PortReport& report)
         return;
     const std::string line = reportLine(report);
     // One write of less than a pipe's atomic size: the line arrives whole.
-    [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
+    // (Windows' C runtime counts it in an unsigned.)
+    [[maybe_unused]] const auto written = write(fd, line.data(), static_cast<unsigned>(line.size()));
 }
 
 }  // namespace comports

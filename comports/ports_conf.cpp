@@ -1,24 +1,15 @@
 #include "ports_conf.h"
 
 #include "com_ports.h"
+#include "host.h"
 #include "printable.h"
 #include "status_wait.h"
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 namespace comports {
 
 namespace {
 
 constexpr std::size_t longestLine = 4096;
-constexpr std::size_t largestFile = 1 << 20;
 constexpr std::size_t warningsShown = 10;  // a binary file must not flood stderr
 constexpr std::string_view blanks = " \t";
 constexpr std::string_view lineEnds = "\r\n";  // CR, LF or CRLF, as editors save them
@@ -68,8 +59,9 @@ public:
             return warn(std::string(name) + " has no device, ignored");
         if (device.find_first_of(" \t=") != std::string_view::npos)
             return warn("junk after the device \"" + printable(device) + "\", ignored");
-        if (device != "sim" && device.front() != '/')
-            return warn("the device must be an absolute path or sim, not \"" + printable(device) + "\", ignored");
+        if (device != "sim" && !isDeviceName(device))
+            return warn(std::string("the device must be ") + deviceNaming + ", not \"" + printable(device)
+                        + "\", ignored");
         auto& entry = conf_.com.at(static_cast<std::size_t>(*com - 1));
         if (entry)
             warn("COM" + std::to_string(*com) + " again: this line replaces line " + std::to_string(entry->line));
@@ -131,11 +123,6 @@ std::string withReason(const std::string& path, const std::string& what)
     return printable(path) + ": " + what;
 }
 
-std::string notARegularFile(const std::string& path, mode_t mode)
-{
-    return withReason(path, S_ISDIR(mode) ? "is a folder, not a file" : "is not a regular file, not read");
-}
-
 }  // namespace
 
 PortsConf parsePortsConf(std::string_view text, const std::string& path)
@@ -157,44 +144,11 @@ PortsConf parsePortsConf(std::string_view text, const std::string& path)
     return conf;
 }
 
-PortsConf readPortsConf(const std::string& path)
+PortsConf parseFileText(std::string text, const std::string& path)
 {
-    PortsConf empty;
-    empty.path = path;
-    // A FIFO or a device is refused before it is opened (a serial port's open
-    // raises its lines); the descriptor is looked at again after the open,
-    // which is non-blocking should a FIFO have taken the name meanwhile.
-    struct stat named {};
-    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        empty.warnings.push_back(notARegularFile(path, named.st_mode));
-        return empty;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            empty.warnings.push_back(withReason(path, std::string("cannot be read: ") + std::strerror(errno)));
-        return empty;
-    }
-    struct stat file {};
-    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-        close(fd);
-        empty.warnings.push_back(notARegularFile(path, file.st_mode));
-        return empty;
-    }
-    std::string text;
-    char buffer[8192];
-    ssize_t n = 0;
-    while (text.size() <= largestFile && (n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    const int readError = n < 0 ? errno : 0;
-    close(fd);
-    if (readError) {
-        empty.warnings.push_back(withReason(path, std::string("cannot be read: ") + std::strerror(readError)));
-        return empty;
-    }
     std::string tooLarge;
-    if (text.size() > largestFile) {
-        text.resize(largestFile);
+    if (text.size() > largestPortsConf) {
+        text.resize(largestPortsConf);
         const auto lastEnd = text.find_last_of(lineEnds);
         text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
         tooLarge = withReason(path, "larger than 1 MiB: only its first lines are read");
@@ -205,24 +159,9 @@ PortsConf readPortsConf(const std::string& path)
     return conf;
 }
 
-std::string userPortsConfPath()
+std::string cannotBeRead(const std::string& path, const std::string& why)
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/serbus/ports.conf";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(getuid());
-        home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
-    }
-    return home ? std::string(home) + "/.config/serbus/ports.conf" : std::string();
-}
-
-std::string systemPortsConfPath()
-{
-    if (const char* path = std::getenv("SERBUS_SYSTEM_PORTS_CONF"); path && *path)
-        return path;
-    return "/etc/serbus/ports.conf";
+    return withReason(path, "cannot be read: " + why);
 }
 
 }  // namespace comports

@@ -38,17 +38,27 @@ struct PortsConf {
 // The lines of text, as read from the file at path.
 PortsConf parsePortsConf(std::string_view text, const std::string& path);
 
-// The file at path; an absent file is empty and no fault.  A directory, a
-// FIFO or a device (never blocked on), an unreadable file or a symlink loop
-// is a warning and no entries.
+// Of a file's text, only the lines within its first mebibyte are read,
+// with a warning.
+inline constexpr std::size_t largestPortsConf = 1 << 20;
+PortsConf parseFileText(std::string text, const std::string& path);
+
+// "path: cannot be read: why".
+std::string cannotBeRead(const std::string& path, const std::string& why);
+
+// The file at path (ports_conf_linux.cpp, ports_conf_windows.cpp); an
+// absent file is empty and no fault.  A directory, a FIFO or a device
+// (never blocked on), an unreadable file or a symlink loop is a warning and
+// no entries.
 PortsConf readPortsConf(const std::string& path);
 
 // $XDG_CONFIG_HOME/serbus/ports.conf, where an unset, empty or relative
-// XDG_CONFIG_HOME means ~/.config; empty when no home folder is known.
+// XDG_CONFIG_HOME means ~/.config; empty when no home folder is known.  On
+// Windows %APPDATA%\serbus\ports.conf.
 std::string userPortsConfPath();
 
-// /etc/serbus/ports.conf, or the file SERBUS_SYSTEM_PORTS_CONF names (the
-// tests' own).
+// /etc/serbus/ports.conf (on Windows %ProgramData%\serbus\ports.conf), or
+// the file SERBUS_SYSTEM_PORTS_CONF names (the tests' own).
 std::string systemPortsConfPath();
 
 }  // namespace comports

@@ -24,7 +24,10 @@ struct TtyDriver {
 
 // The driver of a tty device path (symbolic links such as
 // /dev/serial/by-id/... followed).  Empty where the path is no tty that
-// sysfs knows (a pseudo-terminal, a missing device, "sim").
+// sysfs knows (a pseudo-terminal, a missing device, "sim").  On Windows
+// (tty_driver_windows.cpp) the service of a COM port's driver, as Plug and
+// Play names it, its maker and its friendly name as the product; sysRoot
+// means nothing there.
 TtyDriver ttyDriver(const std::string& device, const std::string& sysRoot = "/sys");
 
 // How the driver's status read (TIOCMGET) reaches the lines:

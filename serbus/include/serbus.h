@@ -87,6 +87,32 @@
  * threads never interleave their steps, but their transactions do; drive
  * one port from one thread.
  *
+ * Windows.  serbus.dll, for 64-bit x86-64 Windows, exports the fifteen by
+ * name and by the numbers below as ordinals.  COM1..COM4 stand for the
+ * Windows ports of those names, unless SERBUS_COM1..4, the line
+ * "COMn = PORT" in %APPDATA%\serbus\ports.conf, or the same in
+ * %ProgramData%\serbus\ports.conf names another (COM7, \\.\COM12) or
+ * "sim".  The port is opened with CreateFile on \\.\COMn, for this
+ * program alone, as Windows opens COM ports (another program's open is
+ * then refused, and a port that another program holds reads as an empty
+ * bus); its flow control is turned off so that DTR and RTS are the
+ * library's, both raised as Windows raises them at the open; a line change
+ * is one EscapeCommFunction, a status read one GetCommModemStatus, measured
+ * and waited on as on Linux.  A caller declares each function with C
+ * linkage in the x64 calling convention, the only one there (__cdecl and
+ * __stdcall both mean it), and every integer exactly as wide as below:
+ * uint8_t is an unsigned 8-bit BYTE (a boolean here is no 32-bit Win32
+ * BOOL: C# declares byte, Delphi Byte), uint16_t an unsigned 16-bit WORD
+ * (C# ushort, Delphi Word).  A failure sets the thread's last error as well
+ * as errno, which belongs to the C runtime the DLL uses (msvcrt.dll) and
+ * reaches only a caller of the same runtime (a mingw-w64 program): any
+ * other reads GetLastError() right after the call (C#: DllImport with
+ * SetLastError = true, then Marshal.GetLastWin32Error()).  It is
+ * ERROR_SEM_TIMEOUT for ETIMEDOUT, ERROR_CRC for EPROTO, ERROR_IO_DEVICE
+ * for EIO, ERROR_DEVICE_NOT_CONNECTED for ENODEV, ERROR_TIMEOUT for EAGAIN
+ * and ERROR_NOT_ENOUGH_MEMORY for ENOMEM; a successful operation leaves the
+ * last error, as errno, as the caller had it.
+ *
  * The numbers below are the interface's export numbering (1..15).
  */
 

@@ -1,12 +1,10 @@
 #include "sim/vcd.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+
+#include "sim/trace_file.h"
 
 namespace serbus::sim {
 
@@ -15,47 +13,22 @@ namespace {
 constexpr char sclId = 'c';
 constexpr char sdaId = 'd';
 
-std::FILE* refuse(const std::string& path, const char* why)
+}  // namespace
+
+std::FILE* traceRefused(const std::string& path, const char* why)
 {
     std::fprintf(stderr, "serbus: no bus trace: %s %s\n", path.c_str(), why);
     return nullptr;
 }
 
-std::FILE* cannotWrite(const std::string& path, int error)
+std::FILE* traceCannotWrite(const std::string& path, int error)
 {
     std::fprintf(stderr, "serbus: no bus trace, cannot write %s: %s\n", path.c_str(), std::strerror(error));
     return nullptr;
 }
 
-// The path is looked at before the open, so that a FIFO or a device is
-// never opened, and the descriptor after it, since the path may have
-// changed in between.  O_NONBLOCK keeps even that open from waiting on a
-// FIFO; O_NOCTTY keeps a terminal from becoming the program's own.
-std::FILE* openRegularFile(const std::string& path)
-{
-    struct stat status{};
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return refuse(path, "is not a regular file");
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return cannotWrite(path, errno);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return refuse(path, "is not a regular file");
-    }
-    std::FILE* file = fdopen(fd, "w");
-    if (file == nullptr) {
-        const int error = errno;
-        close(fd);
-        return cannotWrite(path, error);
-    }
-    return file;
-}
-
-}  // namespace
-
 VcdTrace::VcdTrace(const std::string& path, bool scl, bool sda)
-    : path_(path), file_(openRegularFile(path)), scl_(scl), sda_(sda)
+    : path_(path), file_(openTraceFile(path)), scl_(scl), sda_(sda)
 {
     if (file_ == nullptr)
         return;

@@ -1,21 +1,25 @@
 // The library's C interface: each export holds its port and runs one bus
 // operation.  An access that fails ends the operation with the stop and
-// the failure in errno; otherwise errno is left as the caller had it.  The
-// transfer so cut short takes no byte and no line change until INIT, START
-// or STOP: those calls fail at once with the same errno, so that bytes a
-// caller sends on without looking at errno never reach a chip shifted by
-// the bits that were lost.  No C++ exception may reach a C caller: should
-// one arise (out of memory while opening a port), the operation reads as an
-// empty bus, errno ENOMEM.
+// the failure in errno (on Windows in the last error too: caller_error.h);
+// otherwise errno is left as the caller had it.  The transfer so cut short
+// takes no byte and no line change until INIT, START or STOP: those calls
+// fail at once with the same errno, so that bytes a caller sends on
+// without looking at errno never reach a chip shifted by the bits that
+// were lost.  No C++ exception may reach a C caller: should one arise (out
+// of memory while opening a port), the operation reads as an empty bus,
+// errno ENOMEM.
 
 #include <atomic>
 #include <cerrno>
 
 #include "bus.h"
+#include "platform/caller_error.h"
 #include "platform/spin_wait.h"
 #include "ports.h"
 #include "serbus.h"
 
+// Exported by the version script on Linux, by the module definition file
+// (serbus.def) on Windows, which name the fifteen.
 #define SERBUS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -48,11 +52,11 @@ enum class Step {
 template <typename Result, typename Operation>
 Result onBus(std::uint16_t port, Step step, Result onFailure, Operation operation) noexcept
 {
-    const int callersErrno = errno;
+    const serbus::CallerError caller;
     try {
         const serbus::HeldPort held = serbus::holdPort(port);
         if (held.cutBy && *held.cutBy && step == Step::withinTransfer) {
-            errno = *held.cutBy;
+            caller.tell(*held.cutBy);
             return onFailure;
         }
         held.lines.beginOperation();
@@ -64,10 +68,10 @@ Result onBus(std::uint16_t port, Step step, Result onFailure, Operation operatio
         if (held.cutBy && (error || step == Step::mendsTransfer))
             *held.cutBy = error;
         held.report();
-        errno = error ? error : callersErrno;
+        caller.tell(error);
         return error ? onFailure : result;
     } catch (...) {
-        errno = ENOMEM;
+        caller.tell(ENOMEM);
         return onFailure;
     }
 }

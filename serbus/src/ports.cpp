@@ -10,7 +10,7 @@
 #include "port_report.h"
 #include "sim_adapter.h"
 #include "platform/spin_wait.h"
-#include "platform/tty_lines.h"
+#include "platform/device_lines.h"
 #include "sim/adapter.h"
 #include "sim/site.h"
 
@@ -105,7 +105,7 @@ private:
         const std::string& device = found.device;
         const std::optional<std::int64_t> configuredWaitNs = found.statusWait.ns;
         if (!comports::isSimDevice(device))
-            return std::make_unique<TtyLines>(device, systemTtyCalls(), configuredWaitNs);
+            return deviceLines(device, configuredWaitNs);
         // One trace file, written by the first simulated port only.
         std::string tracePath;
         if (!traceGiven_) {
@@ -130,13 +130,19 @@ private:
 // The registry lives in the library's own memory, built before any code runs,
 // and its destructor never runs: a bus call from another static destructor,
 // or from a thread still running at exit, finds it there.  Once its ports are
-// closed it holds nothing on the heap.
+// closed it holds nothing on the heap.  On Windows, whose C++ run-time makes
+// a mutex only at run time, the build sets SERBUS_CONSTANT_INIT empty: the
+// registry is built while the DLL loads, before any export can be called.
+#ifndef SERBUS_CONSTANT_INIT
+#define SERBUS_CONSTANT_INIT constinit
+#define SERBUS_CONSTANT_CONSTRUCTOR constexpr
+#endif
 union NeverDestroyed {
     Registry registry;
-    constexpr NeverDestroyed() : registry() {}
+    SERBUS_CONSTANT_CONSTRUCTOR NeverDestroyed() : registry() {}
     ~NeverDestroyed() {}
 };
-constinit NeverDestroyed ports;
+SERBUS_CONSTANT_INIT NeverDestroyed ports;
 
 // Unloading the library, by dlclose or at the program's exit.
 [[gnu::destructor]] void closePortsAtUnload()

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "line_settings.h"
+#include "platform/device_lines.h"
 #include "platform/spin_wait.h"
 #include "tty_driver.h"
 
@@ -71,6 +72,11 @@ comports::PortKnowledge TtySyscalls::knowledge(const std::string& path)
 TtySyscalls& systemTtyCalls()
 {
     return systemCalls;
+}
+
+std::unique_ptr<LineAccess> deviceLines(const std::string& device, std::optional<std::int64_t> configuredWaitNs)
+{
+    return std::make_unique<TtyLines>(device, systemTtyCalls(), configuredWaitNs);
 }
 
 TtyLines::TtyLines(std::string path, TtySyscalls& calls, std::optional<std::int64_t> configuredWaitNs)

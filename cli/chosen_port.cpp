@@ -1,0 +1,53 @@
+// The port a command drives, from the name given, and what a failure of it
+// during the command is called: the same on Linux and on Windows.
+#include <cerrno>
+
+#include "com_ports.h"
+#include "host.h"
+#include "invocation.h"
+#include "port.h"
+#include "printable.h"
+#include "status_delay.h"
+
+namespace cli {
+
+namespace {
+
+std::string whyPortFailed(int error)
+{
+    switch (error) {
+    case ENODEV: return "the device went away during the command (adapter unplugged?)";
+    case EAGAIN:
+        return "the adapter's status did not show the data line that DTR held low within "
+               + std::to_string(comports::longestStatusWaitNs / 1'000'000) + " ms";
+    default:
+        return "the adapter did not answer a request (" + comports::errorText(error)
+               + "); the port is still open, so the next command may go through";
+    }
+}
+
+}  // namespace
+
+int portFailed(const Port& port, int error, std::ostream& err)
+{
+    err << "serbus: " << comports::printable(port.device) << ": " << whyPortFailed(error)
+        << ": what the bus seemed to answer means nothing\n";
+    return exit_code::portUnavailable;
+}
+
+Port choosePort(const std::string& given)
+{
+    Port port;
+    if (const auto com = comports::comNumber(given)) {
+        port.com = *com;
+        const comports::ComDevice found = comports::comDevice(port.com);
+        port.device = found.device;
+        port.statusWaitNs = found.statusWait.ns;
+    } else {
+        port.device = given;
+    }
+    port.base = comports::baseForCom(port.com);
+    return port;
+}
+
+}  // namespace cli

@@ -1,0 +1,94 @@
+// Taking the port on Windows.  Windows opens a COM port for one program at
+// a time: another program's open is refused with access denied, and
+// nothing tells who holds it.  So the busy test is the open itself, made
+// after the question (the open raises DTR and RTS): the tool opens the
+// port, looks that it has modem lines, and closes it for the library's own
+// open, which follows at once.  A second serbus is refused the same way.
+#include <windows.h>
+
+#include <string>
+
+#include "com_ports.h"
+#include "invocation.h"
+#include "port.h"
+#include "printable.h"
+#include "sim_adapter.h"
+
+namespace cli {
+
+namespace {
+
+int refuse(std::ostream& err, const std::string& device, const std::string& why)
+{
+    err << "serbus: " << comports::printable(device) << ": " << why << "\n";
+    return exit_code::portUnavailable;
+}
+
+std::string systemText(DWORD error)
+{
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                        0, text, sizeof text, nullptr);
+    std::string words(text, length);
+    words.erase(words.find_last_not_of("\r\n .") + 1);
+    return words.empty() ? "Windows error " + std::to_string(error) : words;
+}
+
+// COM7 for \\.\COM7: the name Windows' device map knows.
+std::string dosName(const std::string& device)
+{
+    return device.starts_with("\\\\.\\") ? device.substr(4) : device;
+}
+
+bool windowsKnows(const std::string& device)
+{
+    char target[1024];
+    return QueryDosDeviceA(dosName(device).c_str(), target, sizeof target) != 0;
+}
+
+}  // namespace
+
+int testPort(const Port& port, bool, std::ostream& err)
+{
+    std::string fault;
+    if (comports::isSimDevice(port.device)) {
+        if (port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault))
+            return exit_code::done;
+        refuse(err, port.device, fault);
+        return exit_code::usage;
+    }
+    if (!windowsKnows(port.device))
+        return refuse(err, port.device, "no such port (serbus ports lists the ports Windows knows)");
+    return exit_code::done;
+}
+
+PortClaim::~PortClaim() = default;
+
+int PortClaim::take(const Port& port, std::ostream& err)
+{
+    if (comports::isSimDevice(port.device))
+        return exit_code::done;
+    const std::string name = dosName(port.device);
+    const std::wstring path = L"\\\\.\\" + std::wstring(name.begin(), name.end());
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return refuse(err, port.device,
+                          "in use by another program (Windows opens a COM port for one program at a time, and "
+                          "does not tell which holds it)");
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return refuse(err, port.device, "no such port (serbus ports lists the ports Windows knows)");
+        return refuse(err, port.device, systemText(error));
+    }
+    DCB settings{};
+    settings.DCBlength = sizeof settings;
+    DWORD status = 0;
+    const bool modemLines = GetCommState(handle, &settings) && GetCommModemStatus(handle, &status);
+    CloseHandle(handle);
+    if (!modemLines)
+        return refuse(err, port.device, "not a serial port with modem lines");
+    return exit_code::done;
+}
+
+}  // namespace cli

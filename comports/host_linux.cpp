@@ -1,0 +1,49 @@
+#include "host.h"
+
+#include <errno.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace comports {
+
+std::string defaultDevice(int com)
+{
+    return "/dev/ttyS" + std::to_string(com - 1);
+}
+
+bool isDeviceName(std::string_view device)
+{
+    return device.starts_with('/');
+}
+
+const char* const deviceNaming = "an absolute path or sim";
+
+bool givesDevice(std::string_view port)
+{
+    return port.find('/') != std::string_view::npos;
+}
+
+const char* const givenDeviceWords = "a device path";
+
+std::string programName()
+{
+    return program_invocation_short_name;
+}
+
+void setVariable(const std::string& name, const std::string& value)
+{
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void unsetVariable(const std::string& name)
+{
+    unsetenv(name.c_str());
+}
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
+
+}  // namespace comports

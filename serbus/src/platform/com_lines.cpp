@@ -1,0 +1,206 @@
+#include "platform/com_lines.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/device_lines.h"
+#include "platform/spin_wait.h"
+#include "tty_driver.h"
+
+namespace serbus {
+
+namespace {
+
+class SystemCommCalls final : public CommCalls {
+public:
+    DWORD open(const std::wstring& path, HANDLE& handle) override
+    {
+        // Not shared, as Windows opens every COM port; not inherited by a
+        // child of the program.
+        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        return handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    }
+    void close(HANDLE handle) override { CloseHandle(handle); }
+    DWORD getState(HANDLE handle, DCB& settings) override
+    {
+        settings.DCBlength = sizeof settings;
+        return result(GetCommState(handle, &settings));
+    }
+    DWORD setState(HANDLE handle, const DCB& settings) override
+    {
+        DCB copy = settings;
+        return result(SetCommState(handle, &copy));
+    }
+    DWORD escape(HANDLE handle, DWORD function) override { return result(EscapeCommFunction(handle, function)); }
+    DWORD modemStatus(HANDLE handle, DWORD& status) override { return result(GetCommModemStatus(handle, &status)); }
+
+private:
+    static DWORD result(BOOL succeeded)
+    {
+        if (succeeded)
+            return 0;
+        const DWORD error = GetLastError();
+        return error ? error : ERROR_GEN_FAILURE;  // a failure is never 0
+    }
+};
+
+// Trivially destructible, so it outlives every port closed at exit.
+constinit SystemCommCalls systemCalls;
+
+// What a USB adapter's driver answers once the adapter is unplugged (and
+// some for a request lost on the way): a second status read tells which.
+bool mayBeGone(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_READY:
+    case ERROR_OPERATION_ABORTED: return true;
+    default: return false;
+    }
+}
+
+// The four lines the bus reads, where the 8250's modem-status register has
+// them; the change bits below read 0.
+constexpr DWORD statusLines = MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON;
+
+}  // namespace
+
+comports::PortKnowledge CommCalls::knowledge(const std::string& device)
+{
+    return comports::portKnowledge(comports::ttyDriver(device));
+}
+
+CommCalls& systemCommCalls()
+{
+    return systemCalls;
+}
+
+std::unique_ptr<LineAccess> deviceLines(const std::string& device, std::optional<std::int64_t> configuredWaitNs)
+{
+    return std::make_unique<ComLines>(device, systemCommCalls(), configuredWaitNs);
+}
+
+std::wstring commPath(const std::string& device)
+{
+    const std::string path = device.starts_with("\\\\.\\") ? device : "\\\\.\\" + device;
+    return std::wstring(path.begin(), path.end());
+}
+
+int failureOf(DWORD win32Error)
+{
+    switch (win32Error) {
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_TIMEOUT:
+    case WAIT_TIMEOUT: return ETIMEDOUT;
+    case ERROR_CRC: return EPROTO;
+    default: return EIO;
+    }
+}
+
+ComLines::ComLines(std::string device, CommCalls& calls, std::optional<std::int64_t> configuredWaitNs)
+    : WatchedLines(configuredWaitNs), device_(std::move(device)), calls_(calls)
+{
+}
+
+ComLines::~ComLines()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        calls_.close(handle_);
+}
+
+void ComLines::beginOperation()
+{
+    mayOpen_ = true;
+    beginAccesses(handle_ != INVALID_HANDLE_VALUE);
+}
+
+bool ComLines::open()
+{
+    if (handle_ == INVALID_HANDLE_VALUE && mayOpen_) {
+        mayOpen_ = false;
+        openDevice();
+    }
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void ComLines::busWait(std::uint32_t counts)
+{
+    spinWait(counts);
+}
+
+// No flow control may take a line: CTS and DSR stop nothing, DSR drops no
+// byte, and DTR and RTS are the program's, raised as Windows raises them
+// at the open.
+void ComLines::openDevice()
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (calls_.open(commPath(device_), handle) != 0)
+        return;
+    DCB settings{};
+    if (calls_.getState(handle, settings) != 0) {
+        calls_.close(handle);
+        return;
+    }
+    settings.fOutxCtsFlow = FALSE;
+    settings.fOutxDsrFlow = FALSE;
+    settings.fDsrSensitivity = FALSE;
+    settings.fDtrControl = DTR_CONTROL_ENABLE;
+    settings.fRtsControl = RTS_CONTROL_ENABLE;
+    if (calls_.setState(handle, settings) != 0) {
+        calls_.close(handle);
+        return;
+    }
+    handle_ = handle;
+    dtr_ = rts_ = true;
+    measure();
+}
+
+// The errno of a call that failed; ENODEV for a device that is gone, which
+// is then closed at once, so that the adapter plugged in again opens anew.
+int ComLines::failed(DWORD error)
+{
+    if (!mayBeGone(error) || !gone())
+        return failureOf(error);
+    calls_.close(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    mayOpen_ = false;
+    return ENODEV;
+}
+
+bool ComLines::gone()
+{
+    DWORD status = 0;
+    return mayBeGone(calls_.modemStatus(handle_, status));
+}
+
+int ComLines::read(Levels& levels)
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return ENODEV;
+    DWORD status = 0;
+    if (const DWORD error = calls_.modemStatus(handle_, status))
+        return failed(error);
+    lastStatus_ = static_cast<std::uint8_t>(status & statusLines);
+    levels = Levels{dtr_, rts_, (status & MS_RLSD_ON) != 0};
+    return 0;
+}
+
+int ComLines::set(comports::ModemLine line, bool asserted)
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return ENODEV;
+    const bool dtr = line == comports::ModemLine::dtr;
+    const DWORD function = dtr ? (asserted ? SETDTR : CLRDTR) : (asserted ? SETRTS : CLRRTS);
+    if (const DWORD error = calls_.escape(handle_, function))
+        return failed(error);
+    (dtr ? dtr_ : rts_) = asserted;
+    return 0;
+}
+
+}  // namespace serbus

@@ -1,0 +1,93 @@
+#pragma once
+// A real serial port through Windows' communications functions.  The port
+// is opened with CreateFile on \\.\COMn (the only form that opens COM10 and
+// above), set so that no flow control takes DTR or RTS; each modem-control
+// change is one EscapeCommFunction, each status read one
+// GetCommModemStatus, whose bits lie where the 8250's modem-status register
+// has them.  Windows reads back no DTR or RTS level: the port keeps the
+// levels it set itself.  Opening, closing, unplugging and an unreachable
+// device behave as serbus.h says; the opening measures how late the status
+// follows a line change, and each status read then waits until it can
+// reflect the last change (watched_lines.h).
+//
+// A failed call's Win32 error becomes the errno the library tells
+// (failureOf): a timeout ETIMEDOUT, a data error EPROTO, any other EIO.
+// An error that a device gone away gives, which a second status read
+// confirms, closes the port: ENODEV.  It takes no lock of its own: the
+// registry holds the port's lock around it.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/watched_lines.h"
+
+namespace serbus {
+
+// The Win32 calls the backend makes, as a seam for tests.  Each returns 0,
+// or the Win32 error of the call that failed (GetLastError).
+class CommCalls {
+public:
+    virtual DWORD open(const std::wstring& path, HANDLE& handle) = 0;
+    virtual void close(HANDLE handle) = 0;
+    virtual DWORD getState(HANDLE handle, DCB& settings) = 0;
+    virtual DWORD setState(HANDLE handle, const DCB& settings) = 0;
+    // SETDTR, CLRDTR, SETRTS or CLRRTS.
+    virtual DWORD escape(HANDLE handle, DWORD function) = 0;
+    virtual DWORD modemStatus(HANDLE handle, DWORD& status) = 0;
+    // What Windows tells of the driver behind the port (its service).
+    virtual comports::PortKnowledge knowledge(const std::string& device);
+    // The clock that times the status and the pause of its wait.
+    virtual std::int64_t nowNs() { return comports::monotonicNs(); }
+    virtual void pause(std::int64_t ns) { comports::pauseNs(ns); }
+
+protected:
+    ~CommCalls() = default;
+};
+
+// The calls of the running system.
+CommCalls& systemCommCalls();
+
+// "COM7" or "\\.\COM7" as CreateFile opens it: \\.\COM7.
+std::wstring commPath(const std::string& device);
+
+// The errno the library tells for a call's Win32 error.
+int failureOf(DWORD win32Error);
+
+class ComLines final : public WatchedLines {
+public:
+    explicit ComLines(std::string device, CommCalls& calls = systemCommCalls(),
+                      std::optional<std::int64_t> configuredWaitNs = {});
+    ~ComLines() override;
+    ComLines(const ComLines&) = delete;
+    ComLines& operator=(const ComLines&) = delete;
+
+    void beginOperation() override;
+
+private:
+    bool open() override;
+    std::uint8_t lastStatus() const override { return lastStatus_; }
+    void busWait(std::uint32_t counts) override;
+    comports::PortKnowledge knowledge() override { return calls_.knowledge(device_); }
+
+    int read(Levels& levels) override;
+    int set(comports::ModemLine line, bool asserted) override;
+    std::int64_t nowNs() override { return calls_.nowNs(); }
+    void pause(std::int64_t ns) override { calls_.pause(ns); }
+
+    void openDevice();
+    int failed(DWORD error);
+    bool gone();
+
+    std::string device_;
+    CommCalls& calls_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool mayOpen_ = true;
+    bool dtr_ = false;  // the levels the port set, asserted = the line's bit set
+    bool rts_ = false;
+    std::uint8_t lastStatus_ = 0;
+};
+
+}  // namespace serbus

@@ -1,0 +1,61 @@
+/*
+ * The interface on a pseudo-terminal, for serbus.exe under wine: loaded
+ * into wine's processes with LD_PRELOAD, it answers the modem ioctls that
+ * wine makes of EscapeCommFunction and GetCommModemStatus (TIOCMGET,
+ * TIOCMSET, TIOCMBIS, TIOCMBIC), which a pseudo-terminal has none of, for
+ * the one terminal that SERBUS_STAND_IN_TTY names: DTR and RTS as set, DCD
+ * asserted while DTR pulls the data line low, as the level converter
+ * does with nothing on the bus.  Each such call is appended to the file
+ * SERBUS_STAND_IN_LOG ("get 0x6", "set 0x4").  Every other call goes to
+ * the system.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+static int lines; /* TIOCM_DTR | TIOCM_RTS as set */
+
+static int isStandIn(int fd)
+{
+    const char* tty = getenv("SERBUS_STAND_IN_TTY");
+    struct stat opened, named;
+    return tty && fstat(fd, &opened) == 0 && stat(tty, &named) == 0 && S_ISCHR(opened.st_mode)
+           && opened.st_rdev == named.st_rdev;
+}
+
+static void note(const char* what, int bits)
+{
+    const char* log = getenv("SERBUS_STAND_IN_LOG");
+    FILE* file = log ? fopen(log, "a") : NULL;
+    if (file) {
+        fprintf(file, "%s 0x%x\n", what, bits);
+        fclose(file);
+    }
+}
+
+int ioctl(int fd, unsigned long request, ...)
+{
+    static int (*system_ioctl)(int, unsigned long, ...);
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (!system_ioctl)
+        system_ioctl = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
+    const int modem = request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
+    if (!modem || !isStandIn(fd))
+        return system_ioctl(fd, request, argument);
+    int* bits = argument;
+    const int driven = TIOCM_DTR | TIOCM_RTS;
+    switch (request) {
+    case TIOCMGET: *bits = lines | ((lines & TIOCM_DTR) ? TIOCM_CAR : 0); note("get", *bits); break;
+    case TIOCMSET: lines = *bits & driven; note("set", lines); break;
+    case TIOCMBIS: lines |= *bits & driven; note("set", lines); break;
+    case TIOCMBIC: lines &= ~*bits; note("set", lines); break;
+    }
+    return 0;
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""serbus.exe under wine, as an operator runs it.
+
+Every COM port it reaches is one the test maps (wine_prefix.sh): COM5 and
+COM12 to a pseudo-terminal with the interface on its modem lines (the
+stand-in modem_lines_stand_in.c, loaded into wine), COM6 to a bare
+pseudo-terminal, which has no modem lines.  The Win32 calls are wine's
+real ones, which wine passes on to the pseudo-terminal.
+"""
+
+import argparse
+import os
+import pty
+import subprocess
+import sys
+import tempfile
+
+parser = argparse.ArgumentParser()
+for option in ("--prefix", "--stand-ins", "--program", "--linux-program", "--modem-stand-in", "--dll"):
+    parser.add_argument(option, required=True)
+args = parser.parse_args()
+
+results = {"passed": 0, "failed": 0}
+
+
+def case(function):
+    try:
+        function()
+        results["passed"] += 1
+        print(f"[  PASSED  ] {function.__name__}")
+    except Exception as failure:
+        results["failed"] += 1
+        print(f"[  FAILED  ] {function.__name__}: {failure}")
+    return function
+
+
+def terminal(link):
+    """A pseudo-terminal behind the stand-ins' link: its slave's path."""
+    master, slave = pty.openpty()
+    path = os.ttyname(slave)
+    if os.path.lexists(link):
+        os.unlink(link)
+    os.symlink(path, link)
+    return master, slave, path
+
+
+interface = terminal(os.path.join(args.stand_ins, "com5"))
+com12 = os.path.join(args.stand_ins, "com12")
+if os.path.lexists(com12):
+    os.unlink(com12)
+os.symlink(interface[2], com12)
+bare = terminal(os.path.join(args.stand_ins, "com6"))
+log = tempfile.NamedTemporaryFile(prefix="serbus-stand-in-", delete=False).name
+
+environment = dict(os.environ)
+environment.update({
+    "WINEPREFIX": args.prefix,
+    "WINEDEBUG": "-all",
+    "SERBUS_COM1": "COM241",
+    "SERBUS_COM2": "sim",
+    "SERBUS_COM3": "COM243",
+    "SERBUS_COM4": "COM244",
+    "SERBUS_SYSTEM_PORTS_CONF": "C:\\nonexistent\\serbus-test\\ports.conf",
+    "LD_PRELOAD": args.modem_stand_in,
+    "SERBUS_STAND_IN_TTY": interface[2],
+    "SERBUS_STAND_IN_LOG": log,
+})
+for name in ("XDG_CONFIG_HOME",):
+    environment.pop(name, None)
+
+
+def serbus(*words, env=None, **popen):
+    return subprocess.run(["wine", args.program, *words], env={**environment, **(env or {})},
+                          capture_output=True, text=True, timeout=120, **popen)
+
+
+def unix_path(windows_path):
+    found = subprocess.run(["winepath", "-u", windows_path], env=environment, capture_output=True, text=True)
+    return found.stdout.strip()
+
+
+def serbus_environment_value(name):
+    shown = subprocess.run(["wine", "cmd", "/c", "echo", f"%{name}%"], env=environment, capture_output=True,
+                           text=True)
+    return shown.stdout.strip()
+
+
+def expect(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+@case
+def detect_sim_prints_the_grid_linux_prints_but_for_crlf():
+    windows = serbus("detect", "sim")
+    linux = subprocess.run([args.linux_program, "detect", "sim"], capture_output=True, text=True,
+                           env={"SERBUS_COM1": "/nonexistent/serbus-test-com1", "PATH": os.environ["PATH"]})
+    expect(windows.returncode == 0 and linux.returncode == 0, f"exit {windows.returncode}, {linux.returncode}")
+    raw = subprocess.run(["wine", args.program, "detect", "sim"], env=environment, capture_output=True).stdout
+    expect(raw.count(b"\r\n") == raw.count(b"\n") == 9, "each line ends in CRLF")
+    expect(raw.replace(b"\r\n", b"\n").decode() == linux.stdout, f"{windows.stdout!r} != {linux.stdout!r}")
+
+
+@case
+def check_drives_the_real_win32_calls_to_the_terminal_and_finds_the_interface():
+    open(log, "w").close()
+    run = serbus("check", "COM5")
+    expect(run.returncode == 0, f"exit {run.returncode}: {run.stderr}")
+    for line in ("bus idle, the data line reads high:      ok", "DTR pulls the data line low, reads low:  ok",
+                 "DTR releases the data line, reads high:  ok", "status delay:                            live"):
+        expect(line in run.stdout, f"{line!r} not in {run.stdout!r}")
+    expect("COM5: the interface answers: the data line follows DTR" in run.stderr, run.stderr)
+    calls = open(log).read().split("\n")
+    # EscapeCommFunction is TIOCMGET then TIOCMSET; the measurement toggles
+    # DTR with RTS held (the clock low).
+    expect(calls.count("set 0x6") >= 8 and calls.count("set 0x4") >= 8, f"{len(calls)} calls: {calls[:12]}")
+    expect(sum(call.startswith("get") for call in calls) > 16, "status reads")
+
+
+@case
+def a_com_name_maps_to_com10_and_above_by_its_variable():
+    run = serbus("check", "COM2", env={"SERBUS_COM2": "COM12"})
+    expect(run.returncode == 0, f"exit {run.returncode}: {run.stderr}")
+    expect("COM12: the interface answers" in run.stderr, run.stderr)
+
+
+@case
+def a_port_without_modem_lines_is_refused():
+    run = serbus("check", "COM6")
+    expect(run.returncode == 3, f"exit {run.returncode}")
+    expect(run.stderr == "serbus: COM6: not a serial port with modem lines\n", repr(run.stderr))
+
+
+@case
+def a_port_windows_does_not_know_is_refused_before_anything_is_opened():
+    run = serbus("-y", "transfer", "COM9", "w1@0x3b", "0x10")
+    expect(run.returncode == 3, f"exit {run.returncode}")
+    expect(run.stderr == "serbus: COM9: no such port (serbus ports lists the ports Windows knows)\n",
+           repr(run.stderr))
+
+
+@case
+def ports_conf_in_appdata_names_the_port_and_ports_lists_what_windows_knows():
+    appdata = serbus_environment_value("APPDATA")
+    conf = os.path.join(unix_path(appdata), "serbus", "ports.conf")
+    # As a message shows it: each backslash escaped.
+    shown = (appdata + "\\serbus\\ports.conf:1").replace("\\", "\\\\")
+    os.makedirs(os.path.dirname(conf), exist_ok=True)
+    with open(conf, "w", newline="") as file:
+        file.write("COM3 = COM5\r\nCOM4 = /dev/ttyS0\r\n")
+    try:
+        env = {"SERBUS_COM3": "", "SERBUS_COM4": ""}
+        listed = serbus("ports", env=env)
+        expect(listed.returncode == 0, f"exit {listed.returncode}")
+        rows = listed.stdout.splitlines()
+        expect(["COM3", "COM5", "file", shown, "present"] in [r.split() for r in rows], listed.stdout)
+        expect("ports.conf:2: the device must be a COM port such as COM7 or sim, not \"/dev/ttyS0\", ignored"
+               in listed.stderr, listed.stderr)
+        expect("COM ports Windows knows:" in rows, listed.stdout)
+        for port in ("COM5", "COM6", "COM12"):
+            expect(any(r.split()[:1] == [port] for r in rows if r.startswith("  ")), f"{port} in {listed.stdout}")
+        checked = serbus("check", "COM3", env=env)
+        expect(checked.returncode == 0 and "COM5: the interface answers" in checked.stderr, checked.stderr)
+        print(listed.stdout, end="")
+    finally:
+        os.unlink(conf)
+
+
+@case
+def the_dll_exports_the_fifteen_by_name_and_ordinal():
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", args.dll], capture_output=True, text=True).stdout
+    table = dump[dump.index("[Ordinal/Name Pointer] Table"):].split("\n\n")[0].splitlines()[1:]
+    names = {line.split("]")[1].strip(): int(line.split("[")[1].split("]")[0]) + 1 for line in table}
+    expected = ["WEP", "HITROST", "DCD", "DSR", "BERIB", "SDA", "SCL", "WAIT", "INIT", "START", "STOP",
+                "CARDPRESENT", "PISIBYTE", "BERIBYTE", "BERIBYTELAST"]
+    expect(names == {name: number for number, name in enumerate(expected, 1)}, str(names))
+
+
+os.unlink(log)
+print(f"{results['passed']} passed, {results['failed']} failed")
+sys.exit(1 if results["failed"] else 0)

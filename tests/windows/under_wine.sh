@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a test program under wine, in the tests' prefix ($1), with every COM
+# name pointed at the simulated site or at a port that is no device.  With
+# SERBUS_UNDER_WINE_CONSOLE set it runs on a terminal of its own, made by
+# script(1), so that wine gives the program a console (whose control events
+# it then delivers).
+set -eu
+prefix=$1
+shift
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+export SERBUS_COM1=COM241 SERBUS_COM2=sim SERBUS_COM3=COM243 SERBUS_COM4=COM244
+export SERBUS_SYSTEM_PORTS_CONF='C:\nonexistent\serbus-test\ports.conf'
+if [ -z "${SERBUS_UNDER_WINE_CONSOLE:-}" ]; then
+    exec wine "$@"
+fi
+# script(1) exits with the program's code (-e) and shows its output.
+command=$(printf "'%s' " wine "$@")
+exec script -qefc "$command" /dev/null

@@ -1,0 +1,98 @@
+// The COM ports Windows knows, as serbus ports lists them: the ports of
+// the device map (the tests' prefix maps COM5, COM6 and COM12), and what
+// Plug and Play tells of a port of the device class Ports, here one the
+// test enters itself, as a USB driver's installation would.
+
+#include <windows.h>
+#include <setupapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tty_driver.h"
+#include "windows_ports.h"
+
+namespace {
+
+constexpr GUID portsClass{0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+std::vector<std::string> names(const std::vector<comports::WindowsPort>& ports)
+{
+    std::vector<std::string> found;
+    for (const auto& port : ports)
+        found.push_back(port.name);
+    return found;
+}
+
+TEST(WindowsPorts, TheDeviceMapsPortsInNumberOrder)
+{
+    const std::vector<std::string> found = names(comports::windowsPorts());
+    for (const char* port : {"COM5", "COM6", "COM12"})
+        EXPECT_NE(std::find(found.begin(), found.end(), port), found.end()) << port;
+    const auto at = [&](const char* port) { return std::find(found.begin(), found.end(), port) - found.begin(); };
+    EXPECT_LT(at("COM6"), at("COM12")) << "COM6 before COM12";
+    EXPECT_EQ(comports::windowsPort("\\\\.\\com12").name, "COM12");
+    EXPECT_EQ(comports::windowsPort("COM200").name, "");
+}
+
+// A device of the class Ports with its port name, friendly name and
+// service, as the installation of a USB adapter's driver enters it.
+class EnteredPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        devices_ = SetupDiCreateDeviceInfoList(&portsClass, nullptr);
+        ASSERT_NE(devices_, INVALID_HANDLE_VALUE);
+        device_.cbSize = sizeof device_;
+        ASSERT_TRUE(SetupDiCreateDeviceInfoA(devices_, "Ports", &portsClass, nullptr, nullptr, DICD_GENERATE_ID,
+                                             &device_))
+            << GetLastError();
+        set(SPDRP_FRIENDLYNAME, "USB-SERIAL CH340 (COM5)");
+        set(SPDRP_SERVICE, "CH341SER_A64");
+        set(SPDRP_MFG, "wch.cn");
+        ASSERT_TRUE(SetupDiRegisterDeviceInfo(devices_, &device_, 0, nullptr, nullptr, nullptr)) << GetLastError();
+        const HKEY key = SetupDiCreateDevRegKeyA(devices_, &device_, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+        ASSERT_NE(key, INVALID_HANDLE_VALUE);
+        const char name[] = "COM5";
+        RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+        RegCloseKey(key);
+    }
+    void TearDown() override
+    {
+        if (devices_ != INVALID_HANDLE_VALUE) {
+            SetupDiRemoveDevice(devices_, &device_);
+            SetupDiDestroyDeviceInfoList(devices_);
+        }
+    }
+
+private:
+    void set(DWORD property, const std::string& value)
+    {
+        ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyA(devices_, &device_, property,
+                                                      reinterpret_cast<const BYTE*>(value.c_str()),
+                                                      static_cast<DWORD>(value.size() + 1)))
+            << GetLastError();
+    }
+
+    HDEVINFO devices_ = INVALID_HANDLE_VALUE;
+    SP_DEVINFO_DATA device_{};
+};
+
+// Entered by the test, the device sits on no USB bus (its enumerator is
+// ROOT), which a real CH340's does.
+TEST_F(EnteredPort, PlugAndPlayGivesItsFriendlyNameAndItsDriverWhichIsKnownToCache)
+{
+    const comports::WindowsPort port = comports::windowsPort("COM5");
+    EXPECT_EQ(port.friendlyName, "USB-SERIAL CH340 (COM5)");
+    EXPECT_EQ(port.service, "CH341SER_A64");
+    EXPECT_EQ(port.maker, "wch.cn");
+    const comports::TtyDriver driver = comports::ttyDriver("COM5");
+    EXPECT_EQ(driver.driver, "CH341SER_A64");
+    EXPECT_EQ(driver.product, "USB-SERIAL CH340 (COM5)");
+    EXPECT_EQ(comports::statusReportOf(driver.driver), comports::StatusReport::cached);
+}
+
+}  // namespace
