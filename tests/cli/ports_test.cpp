@@ -177,18 +177,21 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
 
 // check shows what the library measured and the wait the bus makes: the
 // configured one where it is longer, the measured one where it is not.
+// The configured wait is far above what the model's 4 ms reports make the
+// measured one, even on a loaded machine or under an emulator (seen
+// there: 29 ms).
 TEST(Ports, CheckNamesTheWaitTheBusUsesAndWhereItComesFrom)
 {
     const ScopedComDevice com3(3, "sim:change=0.1ms,cached=4ms");
-    setenv("SERBUS_COM3_STATUS_WAIT", "20ms", 1);
+    setenv("SERBUS_COM3_STATUS_WAIT", "200ms", 1);
     Outcome run = runSerbus({"check", "COM3"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("status delay:                            cached"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nstatus wait:                             20 ms after each line change: the "
+    EXPECT_NE(run.out.find("\nstatus wait:                             200 ms after each line change: the "
                            "configured wait, longer than the measured one\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\nconfigured status wait:                  20 ms, the least the bus waits\n"),
+    EXPECT_NE(run.out.find("\nconfigured status wait:                  200 ms, the least the bus waits\n"),
               std::string::npos)
         << run.out;
     serbus::forgetPortForTesting(0x3E8);
