@@ -149,9 +149,12 @@ void TForm1::Button7Click()
 // Every address byte is probed as it is, read/write bit included.  A chip
 // that acknowledges its read address starts to transmit and may hold the
 // data line low; one byte read without acknowledge makes it let go, so the
-// next probe's start condition is valid for every chip.
+// next probe's start condition is valid for every chip.  A camera command
+// held meanwhile (the scan started from the keyboard) would move the camera
+// for the whole scan: it ends first.
 void TForm1::Button5Click()
 {
+    endCameraCommands();
     busInit();
     emptyLog();
     setBusDelay(busDelay());

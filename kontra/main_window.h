@@ -266,6 +266,9 @@ private:
 
     // The way out: the scan stopped, a held camera command ended.
     void endProgram();
+    // Every held camera command ends, as its release would: before the port
+    // changes, on the way out, and before the address scan and the
+    // crosspoint update.
     void endCameraCommands();
 
     // The crosspoint update's steps, in the order it runs them.

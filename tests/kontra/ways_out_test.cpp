@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +195,24 @@ TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
         testing::ExitedWithCode(1), "held 02\nafter exit 00\n");
 }
 
+namespace {
+
+// Qt's exit() when it finds the X connection broken, as the window paints.
+class ExitWhenPainting : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            std::exit(1);
+        return false;
+    }
+};
+
+}  // namespace
+
 // Qt may find the X connection broken while the window paints during a long
 // update, between two of its bus operations: the exit() then comes from
 // inside the update, the update's own update of the board or a release's.
@@ -228,8 +247,9 @@ TEST(LostDisplayDeathTest, DuringALongUpdateTheBoardIsStillLeftWithoutTheCommand
                 runWindowsAnd([](TForm1& form) {
                     QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
                     std::fprintf(stderr, "held %02X\n", port->site.latch(ic3));
-                    port->at(60, [] {  // about half into the update, as Qt's exit() would come
-                        QMetaObject::invokeMethod(qApp, [] { std::exit(1); }, Qt::QueuedConnection);
+                    port->at(60, [&form] {  // about half into the update, as Qt's exit() would come
+                        form.windowHandle()->installEventFilter(new ExitWhenPainting(&form));
+                        queued::uncover(&form);
                     });
                     now->update(form);  // a relay-board update of a tenth of a second
                     std::fputs("the update returned\n", stderr);
