@@ -7,11 +7,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "bus_work_port.h"
 #include "main_window.h"
 #include "queued_input.h"
+#include "termination_signals.h"
 #include "widgets/press_button.h"
 #include "widgets/spin_edit.h"
 
@@ -81,6 +83,73 @@ TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhile
     EXPECT_EQ(toggled, (QStringList{"LINK1", "LINK2"}));
     EXPECT_EQ(site.latch(0x78), 0x18) << "both relays, written after the scan";
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::overrideCursor(); })) << "the pointer stays busy";
+}
+
+namespace {
+
+// An object that notes the events of the program's own types it is sent.
+class OwnEvents : public QObject {
+public:
+    explicit OwnEvents(QStringList& noted) : noted_(noted) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() < QEvent::User)
+            return QObject::event(event);
+        noted_ << "posted event";
+        return true;
+    }
+
+private:
+    QStringList& noted_;
+};
+
+}  // namespace
+
+// What a handler posts while it drives the bus (a zero-time single shot, an
+// event of its own, a queued call) would start a handler in the middle of a
+// transaction: it waits, and runs in its place among the clicks.
+TEST_F(LongUpdate, WhatTheHandlerPostsRunsAfterItInItsPlace)
+{
+    QStringList ran;
+    OwnEvents own(ran);
+    QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { ran << "LINK1"; });
+    QObject::connect(form.CheckBox12, &QCheckBox::toggled, [&] { ran << "LINK2"; });
+    port.at(2000, [&] { queued::click(form.CheckBox11); });
+    port.at(500, [&] {
+        QTimer::singleShot(0, &form, [&] { ran << "single shot"; });
+        QCoreApplication::postEvent(&own, new QEvent(QEvent::User));
+        QMetaObject::invokeMethod(&form, [&] { ran << "queued call"; }, Qt::QueuedConnection);
+    });
+    port.at(500, [&] { queued::click(form.CheckBox12); });
+
+    form.Button5Click();
+
+    EXPECT_TRUE(ran.isEmpty()) << "ran inside the scan: " << ran.join(", ").toStdString();
+    EXPECT_EQ(startConditions(site), 255);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 5; }));
+    EXPECT_EQ(ran, (QStringList{"LINK1", "single shot", "posted event", "queued call", "LINK2"}));
+}
+
+// A termination signal during the scan, after a click: the click runs first,
+// then the signal's handler, once.
+TEST_F(LongUpdate, ASignalRunsOnceAfterTheClickMadeBeforeIt)
+{
+    TerminationSignals termination;
+    QStringList ran;
+    QObject::connect(&termination, &TerminationSignals::arrived, [&] { ran << "signal"; });
+    QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { ran << "LINK1"; });
+    port.at(2000, [&] { queued::click(form.CheckBox11); });
+    port.at(500, [] { raise(SIGTERM); });
+
+    form.Button5Click();
+
+    EXPECT_TRUE(ran.isEmpty()) << "ran inside the scan: " << ran.join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(ran, (QStringList{"LINK1", "signal"}));
+    EXPECT_EQ(termination.caught(), SIGTERM);
 }
 
 TEST_F(LongUpdate, ATimerDueMeanwhileTicksOnceAfterIt)

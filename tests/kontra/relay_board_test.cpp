@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
+#include "widgets/radio_group.h"
 
 namespace {
 
@@ -461,6 +463,40 @@ TEST_F(RelayBoard, AHeldButtonThatIsLockedEndsItsCommand)
     EXPECT_EQ(site.latch(ic3), 0x02);
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(site.latch(ic3), 0x00);
+}
+
+// "U" held with the mouse, and "Find IC's" or a routing started from the
+// keyboard: the camera would move for the whole scan or update.  Its command
+// ends first, as at a release; the release of the mouse afterwards writes
+// nothing.
+TEST_F(RelayBoard, AHeldCommandEndsBeforeTheAddressScanOrACrosspointUpdate)
+{
+    struct Case {
+        const char* name;
+        QWidget* control;  // clicked with the space bar
+    };
+    const Case cases[] = {
+        {"Find IC's", form.Button5},
+        {"a routing", form.RadioGroup4->item(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressButton* button = form.SpeedButton1;
+        QTest::mousePress(button, Qt::LeftButton);
+        ASSERT_EQ(site.latch(ic3), 0x02);
+        site.clearTranscript();
+
+        QTest::keyClick(c.control, Qt::Key_Space);
+        EXPECT_FALSE(button->isHeld());
+        EXPECT_FALSE(cameraFlags().up);
+        EXPECT_TRUE(form.Label7->text().isEmpty());
+        EXPECT_TRUE(site.transcriptText().starts_with(boardWrite({0, 0, 0}) + " S "))
+            << "the release, before the handler's own bus work: " << site.transcriptText().substr(0, 200);
+
+        site.clearTranscript();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ(site.transactions(), 0);
+    }
 }
 
 // Another window taking the focus while "Z-" is held takes the mouse with it:

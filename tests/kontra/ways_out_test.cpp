@@ -150,6 +150,38 @@ TEST(WaysOut, DuringALongUpdateTakeEffectAfterIt)
     }
 }
 
+// Alt+Q presses Quit for a short animation before it clicks it: a click
+// made after Alt+Q, during a long update or not, does not run, as after any
+// quit request.
+TEST(WaysOut, AClickAfterAltQRunsNoMore)
+{
+    for (const bool duringAnUpdate : {true, false}) {
+        SCOPED_TRACE(duringAnUpdate ? "during a long update" : "between handlers");
+        BusWorkPort port;
+        serbus::sim::Site& site = port.site;
+        bool linked = true;
+        const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form, [&] { linked = form.CheckBox11->isChecked(); });
+            QTimer::singleShot(20000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            form.SpinEdit2->setValue(10000);
+            site.clearTranscript();
+            if (!duringAnUpdate) {
+                queued::keyClick(&form, Qt::Key_Q, Qt::AltModifier);
+                queued::click(form.CheckBox11);
+                return;
+            }
+            port.at(2000, [&] { queued::keyClick(&form, Qt::Key_Q, Qt::AltModifier); });
+            port.at(500, [&] { queued::click(form.CheckBox11); });
+            form.Button5Click();
+        });
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_FALSE(linked);
+        EXPECT_EQ(startConditions(site), duringAnUpdate ? 255 : 0) << "the scan, and nothing after it";
+    }
+}
+
 namespace {
 
 [[noreturn]] void catchThenEndBy(int signal)
