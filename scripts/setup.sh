@@ -7,7 +7,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-private-dev sigrok-cli xvfb xauth strace
+  qt6-base-private-dev sigrok-cli xvfb xauth strace libxtst-dev openbox
   dpkg-dev lintian man-db file pkgconf fakeroot git
 )
 
