@@ -7,40 +7,37 @@
 
 void TForm1::busInit()
 {
-    INIT(port_.base);
-    held_->afterBusOperation();
+    held_->busOperation(HeldWindow::Operation::condition, [&] { INIT(port_.base); });
 }
 
 void TForm1::busStart()
 {
-    START(port_.base);
-    held_->afterBusOperation();
+    held_->busOperation(HeldWindow::Operation::condition, [&] { START(port_.base); });
 }
 
 void TForm1::busStop()
 {
-    STOP(port_.base);
-    held_->afterBusOperation();
+    held_->busOperation(HeldWindow::Operation::condition, [&] { STOP(port_.base); });
 }
 
 bool TForm1::busWrite(std::uint8_t byte)
 {
-    const bool acknowledged = PISIBYTE(byte, port_.base);
-    held_->afterBusOperation();
+    bool acknowledged = false;
+    held_->busOperation(HeldWindow::Operation::byte, [&] { acknowledged = PISIBYTE(byte, port_.base); });
     return acknowledged;
 }
 
 std::uint8_t TForm1::busRead()
 {
-    const std::uint8_t byte = BERIBYTE(port_.base);
-    held_->afterBusOperation();
+    std::uint8_t byte = 0;
+    held_->busOperation(HeldWindow::Operation::byte, [&] { byte = BERIBYTE(port_.base); });
     return byte;
 }
 
 std::uint8_t TForm1::busReadLast()
 {
-    const std::uint8_t byte = BERIBYTELAST(port_.base);
-    held_->afterBusOperation();
+    std::uint8_t byte = 0;
+    held_->busOperation(HeldWindow::Operation::byte, [&] { byte = BERIBYTELAST(port_.base); });
     return byte;
 }
 

@@ -7,15 +7,21 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "bus_thread.h"
 #include "posted_events.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The longest the window goes without painting, beside one bus operation.
+// The longest the window goes without painting, beside one bus operation on
+// a fast port.
 constexpr auto paintInterval = 10ms;
 constexpr auto busyPointerAfter = 30ms;
+// A port is slow from an operation this long on, and stays slow while its
+// operations take more than the shortest line operation of a USB adapter.
+constexpr auto slowOperation = 5ms;
+constexpr auto stillSlow = 500us;
 
 // Posted when bus work starts: once it is sent outside the window's own
 // work, the handler has returned.  Every event posted after it waits for it.
@@ -127,17 +133,56 @@ HeldWindow::~HeldWindow()
         QApplication::restoreOverrideCursor();
 }
 
+// The window thread waits for a byte's operation on a slow port, and
+// meanwhile does the window's work as between two operations; a condition is
+// over within a few milliseconds even there.
+void HeldWindow::busOperation(Operation kind, const std::function<void()>& operation)
+{
+    const Clock::time_point start = Clock::now();
+    if (kind == Operation::byte && slowPort_ && looking()) {
+        beginWork();
+        if (!busThread_)
+            busThread_ = std::make_unique<BusThread>();
+        busThread_->start(operation);
+        while (!busThread_->doneBy(windowFree_ + paintInterval))
+            lookWhenDue();
+    } else {
+        operation();
+    }
+    const Clock::duration took = Clock::now() - start;
+    slowPort_ = took >= slowOperation || (slowPort_ && took >= stillSlow);
+    afterBusOperation();
+}
+
 void HeldWindow::afterBusOperation()
 {
-    if (letGo_ || !window_->isVisible())
+    if (!looking())
         return;
-    const Clock::time_point now = Clock::now();
     if (!working_) {
-        working_ = true;
-        workStart_ = windowFree_ = now;
-        QCoreApplication::postEvent(this, new QEvent(loopRuns));
+        beginWork();
         return;
     }
+    lookWhenDue();
+}
+
+// For the exit by exit() the window can no longer be drawn.
+bool HeldWindow::looking() const
+{
+    return !letGo_ && window_->isVisible();
+}
+
+void HeldWindow::beginWork()
+{
+    if (working_)
+        return;
+    working_ = true;
+    workStart_ = windowFree_ = Clock::now();
+    QCoreApplication::postEvent(this, new QEvent(loopRuns));
+}
+
+void HeldWindow::lookWhenDue()
+{
+    const Clock::time_point now = Clock::now();
     if (now - windowFree_ < paintInterval)
         return;
     if (!busyPointer_ && now - workStart_ >= busyPointerAfter) {

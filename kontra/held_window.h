@@ -6,19 +6,23 @@
 #include <functional>
 #include <memory>
 
+class BusThread;
 class QAbstractButton;
 class QWidget;
 
 // The one order of everything that can run a handler, and the window while a
 // handler drives the bus.
 //
-// Bus transactions busy-wait on the window thread, and on a slow port (a USB
+// Bus transactions busy-wait inside the handler, and on a slow port (a USB
 // adapter: about 1 ms a line access) a handler's bus work lasts seconds.  So,
-// between two bus operations, once the window has gone a few milliseconds
-// without the event loop, Qt does the window system's work that runs no
-// handler: it paints what was uncovered or changed, answers the window
-// manager's ping and, once the work has lasted some tens of milliseconds,
-// shows a busy pointer.
+// once the window has gone a few milliseconds without the event loop, Qt
+// does the window system's work that runs no handler: it paints what was
+// uncovered or changed, answers the window manager's ping and, once the work
+// has lasted some tens of milliseconds, shows a busy pointer.  It does so
+// between two bus operations and, on a slow port, where one operation can
+// last some 50 ms (a byte read on an adapter with a cached status), also
+// during one: the operation then runs on a thread of its own while the
+// window thread waits for it.
 //
 // Everything that can run a handler is taken meanwhile, by an
 // application-wide filter, into one queue in the order it comes: input, close
@@ -36,7 +40,11 @@ public:
     explicit HeldWindow(QWidget* window);
     ~HeldWindow() override;
 
-    // Called after each bus operation.
+    // Runs one bus operation that moves or reads the port's lines: a byte
+    // (some thirty line accesses), or a condition (two).
+    enum class Operation { byte, condition };
+    void busOperation(Operation kind, const std::function<void()>& operation);
+    // Called after any other call into the bus library.
     void afterBusOperation();
     // From the way out: what is queued, or comes later, runs no handler.
     void quitRequested();
@@ -60,6 +68,9 @@ private:
         std::function<std::unique_ptr<QEvent>()> remake;
     };
 
+    bool looking() const;
+    void beginWork();
+    void lookWhenDue();
     void paintAndAnswer();
     bool holding() const;
     bool hold(QObject* receiver, const QEvent& event);
@@ -76,6 +87,8 @@ private:
     bool quitting_ = false;
     bool busyPointer_ = false;
     bool letGo_ = false;
+    bool slowPort_ = false;  // the last line operations took milliseconds
+    std::unique_ptr<BusThread> busThread_;
     bool awaitingClick_ = false;          // an accelerator's click, of clicking_
     QPointer<QAbstractButton> clicking_;
     QEvent* passing_ = nullptr;           // being delivered by this filter

@@ -247,8 +247,8 @@ private:
     void logLine(const QString& line);
     void emptyLog();
     std::uint16_t busDelay() const;  // the delay box's value
-    // The library's bus operations on the bus port, each followed by the
-    // window's moment between two operations (held_window.h).
+    // The library's bus operations on the bus port, each with the window's
+    // moments between and, on a slow port, during operations (held_window.h).
     void busInit();
     void busStart();
     void busStop();

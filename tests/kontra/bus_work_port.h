@@ -2,7 +2,8 @@
 // The simulated site behind COM2, with something done at a chosen line
 // change of the bus work, as the operator, the window system or a kill from
 // outside may act at any moment of a transaction; each line access may also
-// take the time a slow port's does.
+// take the time a slow port's does.  On a slow port the accesses, and the
+// actions with them, may run on the window's bus thread.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,8 @@
 class BusWorkPort : public serbus::LineAccess {
 public:
     explicit BusWorkPort(std::chrono::microseconds perAccess = {}) : perAccess_(perAccess) {}
+
+    void takeEachAccess(std::chrono::microseconds perAccess) { perAccess_ = perAccess; }
 
     // action runs at the changes-th line change from now, or, when actions
     // wait already, from the last of them.

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "main_window.h"
 #include "queued_input.h"
 #include "termination_signals.h"
+#include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/spin_edit.h"
 
@@ -25,7 +29,7 @@ using namespace std::chrono_literals;
 // shows back on the screen for the area the window system asks for.
 class ExposeCounter : public QObject {
 public:
-    int exposes = 0;
+    std::atomic<int> exposes = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -195,4 +199,31 @@ TEST_F(SlowRelayUpdate, AHeldCameraButtonLosingTheFocusMeanwhileLetsGoAfterTheUp
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.SpeedButton1->isHeld(); }));
     EXPECT_EQ(site.latch(0x7A), 0x00);
     EXPECT_EQ(startConditions(site), 6) << "the press's update, then the release's";
+}
+
+// On a slow port one operation can last longer than the window may go
+// without painting (a byte read on an adapter with a cached status: some
+// 50 ms): the window paints during it.
+TEST(SlowPort, TheWindowPaintsDuringOneLongOperation)
+{
+    BusWorkPort port;
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ExposeCounter window;
+    form.windowHandle()->installEventFilter(&window);
+    port.takeEachAccess(2ms);  // a byte written: some 60 ms
+    form.Edit3->setText("144");
+    form.Button17Click();  // the port found slow
+    int before = -1, after = -1;
+    port.at(5, [&] {
+        before = window.exposes;
+        queued::uncover(form.Label3);
+    });
+    port.at(15, [&] { after = window.exposes; });  // 30 ms on, in the same byte
+
+    form.Button17Click();
+
+    EXPECT_GT(after, before) << "painted only after the operation";
+    EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(), "No ACK!") << "the byte's outcome";
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -229,15 +230,18 @@ TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
 
 namespace {
 
-// Qt's exit() when it finds the X connection broken, as the window paints.
+// Qt's exit() when it finds the X connection broken, as the window paints
+// once the connection is armed to break.  The bus operation that arms it may
+// run on a thread of its own.
 class ExitWhenPainting : public QObject {
 public:
     using QObject::QObject;
+    std::atomic<bool> armed = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose)
+        if (armed && event->type() == QEvent::Expose)
             std::exit(1);
         return false;
     }
@@ -279,8 +283,10 @@ TEST(LostDisplayDeathTest, DuringALongUpdateTheBoardIsStillLeftWithoutTheCommand
                 runWindowsAnd([](TForm1& form) {
                     QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
                     std::fprintf(stderr, "held %02X\n", port->site.latch(ic3));
-                    port->at(60, [&form] {  // about half into the update, as Qt's exit() would come
-                        form.windowHandle()->installEventFilter(new ExitWhenPainting(&form));
+                    auto* exitWhenPainting = new ExitWhenPainting(&form);
+                    form.windowHandle()->installEventFilter(exitWhenPainting);
+                    port->at(60, [&form, exitWhenPainting] {  // about half into the update
+                        exitWhenPainting->armed = true;
                         queued::uncover(&form);
                     });
                     now->update(form);  // a relay-board update of a tenth of a second

@@ -82,7 +82,8 @@ TEST(OnAnXServer, StopScanDuringAStepLongerThanThePeriodTakesEffectWhenTheStepEn
     const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
         scanWithStepsLongerThanThePeriod(form);
         site.clearTranscript();
-        port.at(300, [&] { x.click(form.Button13); });  // inside the first step
+        const QPoint stop = XInput::centre(form.Button13);
+        port.at(300, [&x, stop] { x.click(stop); });  // inside the first step
         endWhen(form, [&] {
             if (form.Timer1->isActive())
                 return false;
@@ -98,12 +99,16 @@ TEST(OnAnXServer, StopScanDuringAStepLongerThanThePeriodTakesEffectWhenTheStepEn
 }
 
 // Quit or the window's close button during a step: the step ends, then the
-// program, with no further step.
+// program, with no further step.  Where each is, is taken before the step.
 TEST(OnAnXServer, QuitOrTheCloseButtonDuringAStepEndTheProgramWhenTheStepEnds)
 {
-    const std::pair<const char*, void (*)(XInput&, TForm1&)> ways[] = {
-        {"Quit", [](XInput& x, TForm1& form) { x.click(form.Button1); }},
-        {"the close button", [](XInput& x, TForm1& form) { x.closeButton(&form); }},
+    const std::pair<const char*, std::function<void(XInput&)> (*)(TForm1&)> ways[] = {
+        {"Quit", [](TForm1& form) -> std::function<void(XInput&)> {
+             return [at = XInput::centre(form.Button1)](XInput& x) { x.click(at); };
+         }},
+        {"the close button", [](TForm1& form) -> std::function<void(XInput&)> {
+             return [window = form.winId()](XInput& x) { x.closeButton(window); };
+         }},
     };
     for (const auto& [name, take] : ways) {
         SCOPED_TRACE(name);
@@ -119,7 +124,7 @@ TEST(OnAnXServer, QuitOrTheCloseButtonDuringAStepEndTheProgramWhenTheStepEnds)
             });
             scanWithStepsLongerThanThePeriod(form);
             site.clearTranscript();
-            port.at(300, [&] { take(x, form); });
+            port.at(300, [&x, taking = take(form)] { taking(x); });
         });
         EXPECT_EQ(end.exitCode, 0);
         EXPECT_EQ(updates, 3) << "the step in progress, and no other";
@@ -142,7 +147,7 @@ TEST(OnAnXServer, ACameraCommandEndsBeforeTheAddressScanNotWithTheReleaseDuringI
         if (!QTest::qWaitForWindowActive(&form))
             QCoreApplication::exit(1);
         form.Button5->setFocus();
-        x.press(form.SpeedButton1);
+        x.press(XInput::centre(form.SpeedButton1));
         if (!QTest::qWaitFor([&] { return site.latch(ic3) == 0x02; }))
             QCoreApplication::exit(1);
         site.clearTranscript();
@@ -176,7 +181,7 @@ TEST(OnAnXServer, TermDuringBusWorkRunsAfterTheClickMadeBeforeIt)
     const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form, [&] { linked = form.CheckBox11->isChecked(); });
         site.clearTranscript();
-        port.at(2000, [&] { x.click(form.CheckBox11); });
+        port.at(2000, [&x, at = XInput::centre(form.CheckBox11)] { x.click(at); });
         port.at(1000, [] { raise(SIGTERM); });
         form.Button5Click();
     });

@@ -18,9 +18,13 @@ XInput::~XInput()
     XCloseDisplay(display_);
 }
 
-void XInput::press(QWidget* widget)
+QPoint XInput::centre(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+void XInput::press(QPoint at)
+{
     XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XSync(display_, False);
@@ -32,9 +36,9 @@ void XInput::release()
     XSync(display_, False);
 }
 
-void XInput::click(QWidget* widget)
+void XInput::click(QPoint at)
 {
-    press(widget);
+    press(at);
     release();
 }
 
@@ -46,16 +50,16 @@ void XInput::key(const std::string& name)
     XSync(display_, False);
 }
 
-void XInput::closeButton(QWidget* window)
+void XInput::closeButton(unsigned long window)
 {
     XEvent close{};
     close.xclient.type = ClientMessage;
-    close.xclient.window = window->winId();
+    close.xclient.window = window;
     close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     close.xclient.format = 32;
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window->winId(), False, NoEventMask, &close);
+    XSendEvent(display_, window, False, NoEventMask, &close);
     XSync(display_, False);
 }
 
