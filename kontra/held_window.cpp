@@ -165,7 +165,8 @@ void HeldWindow::afterBusOperation()
     lookWhenDue();
 }
 
-// For the exit by exit() the window can no longer be drawn.
+// The window's part of bus work: while the window shows, until the way out
+// by exit() lets it go.
 bool HeldWindow::looking() const
 {
     return !letGo_ && window_->isVisible();

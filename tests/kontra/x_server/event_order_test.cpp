@@ -99,7 +99,8 @@ TEST(OnAnXServer, StopScanDuringAStepLongerThanThePeriodTakesEffectWhenTheStepEn
 }
 
 // Quit or the window's close button during a step: the step ends, then the
-// program, with no further step.  Where each is, is taken before the step.
+// program, with no further step, and a click made after it does not run.
+// Where each is, is taken before the step.
 TEST(OnAnXServer, QuitOrTheCloseButtonDuringAStepEndTheProgramWhenTheStepEnds)
 {
     const std::pair<const char*, std::function<void(XInput&)> (*)(TForm1&)> ways[] = {
@@ -117,17 +118,24 @@ TEST(OnAnXServer, QuitOrTheCloseButtonDuringAStepEndTheProgramWhenTheStepEnds)
         XInput x;
         int updates = -1;
         std::size_t atQuit = 0;
+        bool relay = true;
         const WindowsEnd end = runWindowsAnd([&, take = take](TForm1& form) {
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form, [&] {
                 updates = routing::crosspointUpdates(site);
                 atQuit = site.transcript().size();
+                relay = form.CheckBox10->isChecked();
             });
             scanWithStepsLongerThanThePeriod(form);
             site.clearTranscript();
             port.at(300, [&x, taking = take(form)] { taking(x); });
+            // A moment later, as a hand would: a window manager's click-to-focus
+            // grab has the server report a release where the pointer is when the
+            // grab lets go.  The relay box stays usable during the scan.
+            port.at(50, [&x, relayBox = XInput::centre(form.CheckBox10)] { x.click(relayBox); });
         });
         EXPECT_EQ(end.exitCode, 0);
         EXPECT_EQ(updates, 3) << "the step in progress, and no other";
+        EXPECT_FALSE(relay) << "the click after the quit request ran";
         EXPECT_EQ(site.transcript().size(), atQuit) << "nothing on the bus after the quit";
     }
 }
