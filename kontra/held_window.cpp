@@ -136,25 +136,30 @@ HeldWindow::~HeldWindow()
 // The window thread waits for a byte's operation on a slow port, and
 // meanwhile does the window's work as between two operations; a condition is
 // over within a few milliseconds even there.
-void HeldWindow::busOperation(Operation kind, const std::function<void()>& operation)
+void HeldWindow::runOnBusThread(const std::function<void()>& operation)
 {
-    const Clock::time_point start = Clock::now();
-    if (kind == Operation::byte && slowPort_ && looking()) {
-        beginWork();
-        if (!busThread_)
-            busThread_ = std::make_unique<BusThread>();
-        busThread_->start(operation);
-        while (!busThread_->doneBy(windowFree_ + paintInterval))
-            lookWhenDue();
-    } else {
-        operation();
-    }
-    const Clock::duration took = Clock::now() - start;
+    beginWork();
+    if (!busThread_)
+        busThread_ = std::make_unique<BusThread>();
+    busThread_->start(operation);
+    while (!busThread_->doneBy(windowFree_ + paintInterval))
+        lookWhenDue(Clock::now());
+}
+
+void HeldWindow::operationDone(Clock::time_point start)
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::duration took = now - start;
     slowPort_ = took >= slowOperation || (slowPort_ && took >= stillSlow);
-    afterBusOperation();
+    afterBusOperation(now);
 }
 
 void HeldWindow::afterBusOperation()
+{
+    afterBusOperation(Clock::now());
+}
+
+void HeldWindow::afterBusOperation(Clock::time_point now)
 {
     if (!looking())
         return;
@@ -162,7 +167,7 @@ void HeldWindow::afterBusOperation()
         beginWork();
         return;
     }
-    lookWhenDue();
+    lookWhenDue(now);
 }
 
 // The window's part of bus work: while the window shows, until the way out
@@ -181,9 +186,8 @@ void HeldWindow::beginWork()
     QCoreApplication::postEvent(this, new QEvent(loopRuns));
 }
 
-void HeldWindow::lookWhenDue()
+void HeldWindow::lookWhenDue(Clock::time_point now)
 {
-    const Clock::time_point now = Clock::now();
     if (now - windowFree_ < paintInterval)
         return;
     if (!busyPointer_ && now - workStart_ >= busyPointerAfter) {

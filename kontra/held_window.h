@@ -37,13 +37,24 @@ class QWidget;
 // waits for that click.  After a quit request nothing runs any more.
 class HeldWindow : public QObject {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit HeldWindow(QWidget* window);
     ~HeldWindow() override;
 
     // Runs one bus operation that moves or reads the port's lines: a byte
     // (some thirty line accesses), or a condition (two).
     enum class Operation { byte, condition };
-    void busOperation(Operation kind, const std::function<void()>& operation);
+    template <typename Run>
+    void busOperation(Operation kind, Run&& run)
+    {
+        const Clock::time_point start = Clock::now();
+        if (kind == Operation::byte && slowPort_ && looking())
+            runOnBusThread(std::function<void()>(std::ref(run)));
+        else
+            run();
+        operationDone(start);
+    }
     // Called after any other call into the bus library.
     void afterBusOperation();
     // From the way out: what is queued, or comes later, runs no handler.
@@ -58,8 +69,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // An event that waits its turn: kept, or, for a pointer's events, built
     // anew when it is sent.
     struct Held {
@@ -69,8 +78,11 @@ private:
     };
 
     bool looking() const;
+    void runOnBusThread(const std::function<void()>& operation);
+    void operationDone(Clock::time_point start);
+    void afterBusOperation(Clock::time_point now);
     void beginWork();
-    void lookWhenDue();
+    void lookWhenDue(Clock::time_point now);
     void paintAndAnswer();
     bool holding() const;
     bool hold(QObject* receiver, const QEvent& event);
