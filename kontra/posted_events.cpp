@@ -2,16 +2,21 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <cstring>
 #include <private/qobject_p.h>
 #include <private/qthread_p.h>
 
 // Qt's own list of the thread's posted events: the part from startOffset
 // on is still to be sent, and an entry whose event is null is skipped.  The
 // receiver counts its posted events, as postEvent() and sendPostedEvents()
-// keep it.
+// keep it.  That list is Qt's inner working, laid out as in the Qt the
+// program was built with: under another Qt nothing is taken.
 std::vector<TakenEvent> takePostedEvents(const std::function<bool(const QObject&, const QEvent&)>& take)
 {
     std::vector<TakenEvent> taken;
+    static const bool builtWithThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    if (!builtWithThisQt)
+        return taken;
     QThreadData* data = QObjectPrivate::get(QCoreApplication::instance())->threadData.loadRelaxed();
     QMutexLocker lock(&data->postEventList.mutex);
     QPostEventList& posted = data->postEventList;
