@@ -81,7 +81,7 @@ TEST_F(PortRegistry, AConfiguredStatusWaitIsAFloorUnderTheMeasuredOne)
         const char* configured;
         comports::StatusWaitInForce::From from;
     } table[] = {
-        {com1, 1, "30ms", comports::StatusWaitInForce::From::configured},
+        {com1, 1, "200ms", comports::StatusWaitInForce::From::configured},
         {com3, 3, "0ms", comports::StatusWaitInForce::From::measured},
         {com4, 4, nullptr, comports::StatusWaitInForce::From::measured},
     };
@@ -98,7 +98,7 @@ TEST_F(PortRegistry, AConfiguredStatusWaitIsAFloorUnderTheMeasuredOne)
         EXPECT_EQ(lines->statusWatch()->wait().from, row.from);
         EXPECT_GE(lines->statusWaitNs(), 4'000'000);
         if (row.from == comports::StatusWaitInForce::From::configured) {
-            EXPECT_EQ(lines->statusWaitNs(), 30'000'000);
+            EXPECT_EQ(lines->statusWaitNs(), 200'000'000);
         }
         unsetenv(variable.c_str());
     }
