@@ -13,6 +13,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -178,14 +179,19 @@ void gaugeRepaint(benchmark::State& state)
 }
 
 // The lines of a port, after each access of which the window system asks the
-// window to paint its area anew, once the window has answered the previous
-// ask: the longest time between two answers is the longest the window goes
-// without painting what another window uncovers.
+// watched window to paint its area anew, once the window has answered the
+// previous ask: the longest time between two answers is the longest the
+// window goes without painting what another window uncovers.  The accesses
+// may come from the window's bus thread.
 class AskingToPaint final : public serbus::LineAccess, public QObject {
 public:
-    AskingToPaint(serbus::LineAccess& lines, QWindow& window) : lines_(lines), window_(window)
+    explicit AskingToPaint(serbus::LineAccess& lines) : lines_(lines) {}
+
+    void watch(QWindow& window)
     {
-        window_.installEventFilter(this);
+        area_ = QRect(QPoint(0, 0), window.size());
+        window.installEventFilter(this);
+        window_ = &window;
     }
 
     std::vector<Clock::time_point> answers;
@@ -217,16 +223,17 @@ protected:
 private:
     void askForPaint()
     {
-        if (asked_)
+        QWindow* const window = window_;
+        if (!window || asked_.exchange(true))
             return;
-        asked_ = true;
-        QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            &window_, QRegion(QRect(QPoint(0, 0), window_.size())));
+        QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(window,
+                                                                                              QRegion(area_));
     }
 
     serbus::LineAccess& lines_;
-    QWindow& window_;
-    bool asked_ = false;
+    std::atomic<QWindow*> window_ = nullptr;
+    QRect area_;
+    std::atomic<bool> asked_ = false;
 };
 
 // The address scan at delay 1 on the simulated site behind a model of a USB
@@ -234,14 +241,14 @@ private:
 void addressScanOnAnAdapter(benchmark::State& state, const char* adapter)
 {
     serbus::sim::AdapterLines lines(*comports::simAdapterModel(adapter), serbus::sim::ModelTime::real);
-    TForm1 form;  // its start-up update goes to COM2's own simulated site, before the adapter is there
+    AskingToPaint asking(lines);
+    AttachedPort attached(com2, asking);
+    TForm1 form;  // its start-up update opens the port (the adapter measured) and finds it slow
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::abort();
     form.SpinEdit2->setValue(1);
-    AskingToPaint asking(lines, *form.windowHandle());
-    AttachedPort attached(com2, asking);
-    INIT(com2);  // the port's opening, which measures the adapter, before the scans
+    asking.watch(*form.windowHandle());
     double scanMs = 0, longestMs = 0, answers = 0;
     for (auto _ : state) {
         asking.answers.clear();

@@ -2,8 +2,7 @@
 // count, an update's opening and one chip's transaction.  The library tells
 // a failed line access (a request the adapter lost, a device gone, a status
 // too late to trust) in errno beside each operation's result: it is noted
-// at once, before the window's moment can touch errno.
-#include <QCoreApplication>
+// at once, before anything else can touch errno.
 #include <cerrno>
 #include <cstring>
 
@@ -12,50 +11,65 @@
 #include "serbus.h"
 #include "widgets/spin_edit.h"
 
-template <typename Operation>
-auto TForm1::onBus(Operation operation)
+namespace {
+
+// One library call on the bus port, through the window's hold
+// (held_window.h), which may make it on a thread of its own: errno is looked
+// at on the thread that made the call, right after it.
+template <typename Call>
+auto onBus(HeldWindow& held, HeldWindow::Operation kind, int& lineFailure, Call call)
 {
-    errno = 0;
-    const auto result = operation();
-    if (errno != 0)
-        lineFailure_ = errno;
-    held_->afterBusOperation();
+    decltype(call()) result{};
+    int error = 0;
+    held.busOperation(kind, [&] {
+        errno = 0;
+        result = call();
+        error = errno;
+    });
+    if (error != 0)
+        lineFailure = error;
     return result;
 }
 
+constexpr auto condition = HeldWindow::Operation::condition;
+constexpr auto byteTransfer = HeldWindow::Operation::byte;
+
+}  // namespace
+
 void TForm1::busInit()
 {
-    onBus([&] { return (INIT(port_.base), 0); });
+    onBus(*held_, condition, lineFailure_, [&] { return (INIT(port_.base), 0); });
 }
 
 void TForm1::busStart()
 {
-    onBus([&] { return (START(port_.base), 0); });
+    onBus(*held_, condition, lineFailure_, [&] { return (START(port_.base), 0); });
 }
 
 void TForm1::busStop()
 {
-    onBus([&] { return (STOP(port_.base), 0); });
+    onBus(*held_, condition, lineFailure_, [&] { return (STOP(port_.base), 0); });
 }
 
 bool TForm1::busWrite(std::uint8_t byte)
 {
-    return onBus([&] { return PISIBYTE(byte, port_.base) == 1; });
+    return onBus(*held_, byteTransfer, lineFailure_, [&] { return PISIBYTE(byte, port_.base) == 1; });
 }
 
 std::uint8_t TForm1::busRead()
 {
-    return onBus([&] { return BERIBYTE(port_.base); });
+    return onBus(*held_, byteTransfer, lineFailure_, [&] { return BERIBYTE(port_.base); });
 }
 
 std::uint8_t TForm1::busReadLast()
 {
-    return onBus([&] { return BERIBYTELAST(port_.base); });
+    return onBus(*held_, byteTransfer, lineFailure_, [&] { return BERIBYTELAST(port_.base); });
 }
 
 void TForm1::setBusDelay(std::uint16_t count)
 {
-    onBus([&] { return (HITROST(count), 0); });
+    HITROST(count);
+    held_->afterBusOperation();
 }
 
 QString TForm1::lineFailureText() const

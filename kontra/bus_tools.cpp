@@ -174,9 +174,12 @@ void TForm1::Button7Click()
 // that acknowledges its read address starts to transmit and may hold the
 // data line low; one byte read without acknowledge makes it let go, so the
 // next probe's start condition is valid for every chip.  A probe whose line
-// access fails lists nothing, and the message line says why.
+// access fails lists nothing, and the message line says why.  A camera
+// command held meanwhile (the scan started from the keyboard) would move the
+// camera for the whole scan: it ends first.
 void TForm1::Button5Click()
 {
+    endCameraCommands();
     lineFailure_ = 0;
     busInit();
     emptyLog();

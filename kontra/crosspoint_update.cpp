@@ -43,8 +43,11 @@ CrosspointImage crosspointImage(const OutputRows& rows, bool relay)
     return image;
 }
 
+// A camera command held meanwhile (a routing changed from the keyboard)
+// ends first: the update, its links' included, takes seconds on a slow port.
 void TForm1::updateCrosspoint()
 {
+    endCameraCommands();
     const OutputRows rows = outputRows();
     const CrosspointImage image = crosspointImage(rows, CheckBox10->isChecked());
     showRouting(rows);

@@ -141,9 +141,11 @@ void TForm1::Timer2Timer()
 // Nothing is written on the way out, but for a camera command held at that
 // moment (Alt+Q with a camera button pressed, or a termination signal): it
 // ends first, as a release would, or the camera would go on moving after the
-// program.  The scan stops first, so that no step runs before the loop ends.
+// program.  The scan stops first, so that no step runs before the loop ends,
+// and nothing the operator did after the quit request runs.
 void TForm1::endProgram()
 {
+    held_->quitRequested();
     Timer1->stop();
     endCameraCommands();
     QCoreApplication::quit();

@@ -247,11 +247,9 @@ private:
     void logLine(const QString& line);
     void emptyLog();
     std::uint16_t busDelay() const;  // the delay box's value
-    // The library's bus operations on the bus port, each followed by the
-    // window's moment between two operations (held_window.h); a failed line
-    // access noted in lineFailure_.
-    template <typename Operation>
-    auto onBus(Operation operation);
+    // The library's bus operations on the bus port, each with the window's
+    // moments between and, on a slow port, during operations (held_window.h);
+    // a failed line access noted in lineFailure_.
     void busInit();
     void busStart();
     void busStop();
@@ -269,6 +267,9 @@ private:
 
     // The way out: the scan stopped, a held camera command ended.
     void endProgram();
+    // Every held camera command ends, as its release would: before the port
+    // changes, on the way out, and before the address scan and the
+    // crosspoint update.
     void endCameraCommands();
 
     // The crosspoint update's steps, in the order it runs them.

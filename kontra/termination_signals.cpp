@@ -59,13 +59,19 @@ int TerminationSignals::caught() const
     return caught_;
 }
 
+// A notifier may be activated with nothing left to read: each signal is
+// told once.
 void TerminationSignals::readPipe()
 {
     unsigned char number = 0;
-    while (read(pipeEnds[0], &number, 1) == 1)
+    bool any = false;
+    while (read(pipeEnds[0], &number, 1) == 1) {
+        any = true;
         if (caught_ == 0)
             caught_ = number;
-    emit arrived();
+    }
+    if (any)
+        emit arrived();
 }
 
 void endBySignal(int signal)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential dpkg-dev git
-  libbenchmark-dev sigrok-cli xvfb xauth strace
+  libbenchmark-dev sigrok-cli xvfb xauth strace libxtst-dev openbox
   lintian appstream appstream-compose debootstrap apt-utils file pkgconf fakeroot
 )
 

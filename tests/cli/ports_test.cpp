@@ -12,6 +12,7 @@
 #include "busy_folders.h"
 #include "cli_fixture.h"
 #include "ports.h"
+#include "sim/adapter.h"
 #include "com_ports.h"
 #include "fake_sysfs.h"
 #include "no_real_ports.h"
@@ -176,33 +177,41 @@ TEST(Ports, AFixedStatusWaitIsShownAndHandedOnWithItsPort)
 }
 
 // check shows what the library measured and the wait the bus makes: the
-// configured one where it is longer, the measured one where it is not.
-// The configured wait is far above what the model's 4 ms reports make the
-// measured one, even on a loaded machine or under an emulator (seen
-// there: 29 ms).
+// configured one where it is longer, the measured one where it is not.  The
+// adapter behind COM3 runs on its own clock, given the configured wait as
+// the library would take it from SERBUS_COM3_STATUS_WAIT.
 TEST(Ports, CheckNamesTheWaitTheBusUsesAndWhereItComesFrom)
 {
     const ScopedComDevice com3(3, "sim:change=0.1ms,cached=4ms");
-    setenv("SERBUS_COM3_STATUS_WAIT", "200ms", 1);
-    Outcome run = runSerbus({"check", "COM3"});
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("status delay:                            cached"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nstatus wait:                             200 ms after each line change: the "
-                           "configured wait, longer than the measured one\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("\nconfigured status wait:                  200 ms, the least the bus waits\n"),
-              std::string::npos)
-        << run.out;
-    serbus::forgetPortForTesting(0x3E8);
-    setenv("SERBUS_COM3_STATUS_WAIT", "1ms", 1);
-    run = runSerbus({"check", "COM3"});
-    EXPECT_NE(run.out.find(" after each line change: the longest delay and half again\n"), std::string::npos)
-        << run.out;
+    const struct {
+        const char* configured;
+        std::int64_t configuredNs;
+        const char* waitLine;
+    } table[] = {
+        {"20ms", 20'000'000, "\nstatus wait:                             20 ms after each line change: the configured "
+                             "wait, longer than the measured one\n"},
+        {"1ms", 1'000'000, " after each line change: the longest delay and half again\n"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.configured);
+        setenv("SERBUS_COM3_STATUS_WAIT", row.configured, 1);
+        serbus::sim::AdapterLines adapter({.changeNs = 100'000, .refreshNs = 4'000'000},
+                                          serbus::sim::ModelTime::virtualOnly, {}, row.configuredNs);
+        const AttachedPort attached(0x3E8, adapter);
+        const Outcome run = runSerbus({"check", "COM3"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("status delay:                            cached"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(row.waitLine), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("\nconfigured status wait:                  ")
+                               + (row.configuredNs == 1'000'000 ? "1.00 ms" : "20 ms") + ", the least the bus waits\n"),
+                  std::string::npos)
+            << run.out;
+    }
     unsetenv("SERBUS_COM3_STATUS_WAIT");
-    serbus::forgetPortForTesting(0x3E8);
+    serbus::sim::AdapterLines adapter({.changeNs = 100'000, .refreshNs = 4'000'000},
+                                      serbus::sim::ModelTime::virtualOnly);
+    const AttachedPort attached(0x3E8, adapter);
     EXPECT_EQ(runSerbus({"check", "COM3"}).out.find("configured"), std::string::npos);
-    serbus::forgetPortForTesting(0x3E8);
 }
 
 // Where each line's cells after the first begin, in terminal cells.

@@ -2,10 +2,12 @@
 // The simulated site behind COM2, with something done at a chosen line
 // change of the bus work, as the operator, the window system or a kill from
 // outside may act at any moment of a transaction; each line access may also
-// take the time a slow port's does.
+// take the time a slow port's does.  On a slow port the accesses, and the
+// actions with them, may run on the window's bus thread.
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <thread>
 
@@ -16,19 +18,21 @@ class BusWorkPort : public serbus::LineAccess {
 public:
     explicit BusWorkPort(std::chrono::microseconds perAccess = {}) : perAccess_(perAccess) {}
 
-    // action runs at the changes-th line change from now.
-    void at(int changes, std::function<void()> action)
-    {
-        left_ = changes;
-        action_ = std::move(action);
-    }
+    void takeEachAccess(std::chrono::microseconds perAccess) { perAccess_ = perAccess; }
+
+    // action runs at the changes-th line change from now, or, when actions
+    // wait already, from the last of them.
+    void at(int changes, std::function<void()> action) { actions_.push_back({changes, std::move(action)}); }
 
     void setControl(serbus::ModemControl bit, bool set) override
     {
         pause();
         site.setControl(bit, set);
-        if (left_ > 0 && --left_ == 0)
-            action_();
+        if (!actions_.empty() && --actions_.front().left == 0) {
+            const std::function<void()> action = std::move(actions_.front().action);
+            actions_.pop_front();
+            action();
+        }
     }
     std::uint8_t readStatus() override
     {
@@ -46,9 +50,13 @@ private:
             std::this_thread::sleep_for(perAccess_);
     }
 
+    struct Action {
+        int left;
+        std::function<void()> action;
+    };
+
     std::chrono::microseconds perAccess_;
-    int left_ = 0;
-    std::function<void()> action_;
+    std::deque<Action> actions_;
     AttachedPort attached_{0x2F8, *this};
 };
 

@@ -4,14 +4,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "bus_work_port.h"
 #include "main_window.h"
 #include "queued_input.h"
+#include "termination_signals.h"
+#include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
 #include "widgets/spin_edit.h"
 
@@ -23,7 +29,7 @@ using namespace std::chrono_literals;
 // shows back on the screen for the area the window system asks for.
 class ExposeCounter : public QObject {
 public:
-    int exposes = 0;
+    std::atomic<int> exposes = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -83,6 +89,73 @@ TEST_F(LongUpdate, RepaintsWhatIsUncoveredMeanwhileAndRunsTheClicksMadeMeanwhile
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::overrideCursor(); })) << "the pointer stays busy";
 }
 
+namespace {
+
+// An object that notes the events of the program's own types it is sent.
+class OwnEvents : public QObject {
+public:
+    explicit OwnEvents(QStringList& noted) : noted_(noted) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() < QEvent::User)
+            return QObject::event(event);
+        noted_ << "posted event";
+        return true;
+    }
+
+private:
+    QStringList& noted_;
+};
+
+}  // namespace
+
+// What a handler posts while it drives the bus (a zero-time single shot, an
+// event of its own, a queued call) would start a handler in the middle of a
+// transaction: it waits, and runs in its place among the clicks.
+TEST_F(LongUpdate, WhatTheHandlerPostsRunsAfterItInItsPlace)
+{
+    QStringList ran;
+    OwnEvents own(ran);
+    QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { ran << "LINK1"; });
+    QObject::connect(form.CheckBox12, &QCheckBox::toggled, [&] { ran << "LINK2"; });
+    port.at(2000, [&] { queued::click(form.CheckBox11); });
+    port.at(500, [&] {
+        QTimer::singleShot(0, &form, [&] { ran << "single shot"; });
+        QCoreApplication::postEvent(&own, new QEvent(QEvent::User));
+        QMetaObject::invokeMethod(&form, [&] { ran << "queued call"; }, Qt::QueuedConnection);
+    });
+    port.at(500, [&] { queued::click(form.CheckBox12); });
+
+    form.Button5Click();
+
+    EXPECT_TRUE(ran.isEmpty()) << "ran inside the scan: " << ran.join(", ").toStdString();
+    EXPECT_EQ(startConditions(site), 255);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 5; }));
+    EXPECT_EQ(ran, (QStringList{"LINK1", "single shot", "posted event", "queued call", "LINK2"}));
+}
+
+// A termination signal during the scan, after a click: the click runs first,
+// then the signal's handler, once.
+TEST_F(LongUpdate, ASignalRunsOnceAfterTheClickMadeBeforeIt)
+{
+    TerminationSignals termination;
+    QStringList ran;
+    QObject::connect(&termination, &TerminationSignals::arrived, [&] { ran << "signal"; });
+    QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { ran << "LINK1"; });
+    port.at(2000, [&] { queued::click(form.CheckBox11); });
+    port.at(500, [] { raise(SIGTERM); });
+
+    form.Button5Click();
+
+    EXPECT_TRUE(ran.isEmpty()) << "ran inside the scan: " << ran.join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(ran, (QStringList{"LINK1", "signal"}));
+    EXPECT_EQ(termination.caught(), SIGTERM);
+}
+
 TEST_F(LongUpdate, ATimerDueMeanwhileTicksOnceAfterIt)
 {
     QTimer timer;
@@ -126,4 +199,31 @@ TEST_F(SlowRelayUpdate, AHeldCameraButtonLosingTheFocusMeanwhileLetsGoAfterTheUp
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.SpeedButton1->isHeld(); }));
     EXPECT_EQ(site.latch(0x7A), 0x00);
     EXPECT_EQ(startConditions(site), 6) << "the press's update, then the release's";
+}
+
+// On a slow port one operation can last longer than the window may go
+// without painting (a byte read on an adapter with a cached status: some
+// 50 ms): the window paints during it.
+TEST(SlowPort, TheWindowPaintsDuringOneLongOperation)
+{
+    BusWorkPort port;
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ExposeCounter window;
+    form.windowHandle()->installEventFilter(&window);
+    port.takeEachAccess(2ms);  // a byte written: some 60 ms
+    form.Edit3->setText("144");
+    form.Button17Click();  // the port found slow
+    int before = -1, after = -1;
+    port.at(5, [&] {
+        before = window.exposes;
+        queued::uncover(form.Label3);
+    });
+    port.at(15, [&] { after = window.exposes; });  // 30 ms on, in the same byte
+
+    form.Button17Click();
+
+    EXPECT_GT(after, before) << "painted only after the operation";
+    EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(), "No ACK!") << "the byte's outcome";
 }

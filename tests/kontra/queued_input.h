@@ -38,6 +38,13 @@ inline void closeRequest(QWidget* window)
     QWindowSystemInterface::handleCloseEvent<Later>(window->windowHandle());
 }
 
+// A key with modifiers, typed while the window has the focus.
+inline void keyClick(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<Later>(window->windowHandle(), type, key, modifiers);
+}
+
 // Another program's window takes the focus.
 inline void focusToAnotherProgram()
 {

@@ -4,8 +4,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "bus_log.h"
 #include "placement.h"
@@ -14,6 +17,7 @@
 #include "widgets/gauge.h"
 #include "widgets/plain_edit.h"
 #include "widgets/press_button.h"
+#include "widgets/radio_group.h"
 
 namespace {
 
@@ -325,6 +329,31 @@ TEST(RelayBoardOnAFailingPort, AFailedRequestIsTheChipsErrorAndItTakesNothing)
     EXPECT_EQ(site.transcriptText().find("DW:10"), std::string::npos) << site.transcriptText();
 }
 
+// The same on a slow port (0.2 ms a line change), whose byte operations the
+// window makes on a thread of its own while it paints: a failure in IC-2's
+// data byte, after its address was acknowledged (29 accesses), is still
+// IC-2's error.
+TEST(RelayBoardOnAFailingPort, ASlowPortsFailureIsTheChipsErrorToo)
+{
+    class SlowFailingSite : public FailingSite {
+        void setControl(serbus::ModemControl bit, bool set) override
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            FailingSite::setControl(bit, set);
+        }
+    } site;
+    const AttachedPort attached(0x2F8, site);
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.CheckBox25->setChecked(true);
+    site.failAccess(2 + 62 + 2 + 29 + 4);
+    form.CheckBox11->setChecked(true);
+    EXPECT_EQ(form.Edit1->text(), " ERROR :  RBNK IC-2 not found !!!");
+    EXPECT_EQ(site.latch(0x76), 0x01);
+    EXPECT_EQ(site.latch(0x78), 0x00);
+}
+
 TEST_F(RelayBoard, NoBoardGivesTheThreeErrorsInTurn)
 {
     for (std::uint8_t chip : {ic1, ic2, ic3})
@@ -481,6 +510,40 @@ TEST_F(RelayBoard, AHeldButtonThatIsLockedEndsItsCommand)
     EXPECT_EQ(site.latch(ic3), 0x02);
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(site.latch(ic3), 0x00);
+}
+
+// "U" held with the mouse, and "Find IC's" or a routing started from the
+// keyboard: the camera would move for the whole scan or update.  Its command
+// ends first, as at a release; the release of the mouse afterwards writes
+// nothing.
+TEST_F(RelayBoard, AHeldCommandEndsBeforeTheAddressScanOrACrosspointUpdate)
+{
+    struct Case {
+        const char* name;
+        QWidget* control;  // clicked with the space bar
+    };
+    const Case cases[] = {
+        {"Find IC's", form.Button5},
+        {"a routing", form.RadioGroup4->item(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressButton* button = form.SpeedButton1;
+        QTest::mousePress(button, Qt::LeftButton);
+        ASSERT_EQ(site.latch(ic3), 0x02);
+        site.clearTranscript();
+
+        QTest::keyClick(c.control, Qt::Key_Space);
+        EXPECT_FALSE(button->isHeld());
+        EXPECT_FALSE(cameraFlags().up);
+        EXPECT_TRUE(form.Label7->text().isEmpty());
+        EXPECT_TRUE(site.transcriptText().starts_with(boardWrite({0, 0, 0}) + " S "))
+            << "the release, before the handler's own bus work: " << site.transcriptText().substr(0, 200);
+
+        site.clearTranscript();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ(site.transactions(), 0);
+    }
 }
 
 // Another window taking the focus while "Z-" is held takes the mouse with it:

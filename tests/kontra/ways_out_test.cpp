@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +151,38 @@ TEST(WaysOut, DuringALongUpdateTakeEffectAfterIt)
     }
 }
 
+// Alt+Q presses Quit for a short animation before it clicks it: a click
+// made after Alt+Q, during a long update or not, does not run, as after any
+// quit request.
+TEST(WaysOut, AClickAfterAltQRunsNoMore)
+{
+    for (const bool duringAnUpdate : {true, false}) {
+        SCOPED_TRACE(duringAnUpdate ? "during a long update" : "between handlers");
+        BusWorkPort port;
+        serbus::sim::Site& site = port.site;
+        bool linked = true;
+        const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form, [&] { linked = form.CheckBox11->isChecked(); });
+            QTimer::singleShot(20000, &form, [] { QCoreApplication::exit(1); });  // rather than hang
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            form.SpinEdit2->setValue(10000);
+            site.clearTranscript();
+            if (!duringAnUpdate) {
+                queued::keyClick(&form, Qt::Key_Q, Qt::AltModifier);
+                queued::click(form.CheckBox11);
+                return;
+            }
+            port.at(2000, [&] { queued::keyClick(&form, Qt::Key_Q, Qt::AltModifier); });
+            port.at(500, [&] { queued::click(form.CheckBox11); });
+            form.Button5Click();
+        });
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_FALSE(linked);
+        EXPECT_EQ(startConditions(site), duringAnUpdate ? 255 : 0) << "the scan, and nothing after it";
+    }
+}
+
 namespace {
 
 [[noreturn]] void catchThenEndBy(int signal)
@@ -194,6 +228,27 @@ TEST(LostDisplayDeathTest, AHeldCameraCommandEndsOnTheBoardAtExit)
         testing::ExitedWithCode(1), "held 02\nafter exit 00\n");
 }
 
+namespace {
+
+// Qt's exit() when it finds the X connection broken, as the window paints
+// once the connection is armed to break.  The bus operation that arms it may
+// run on a thread of its own.
+class ExitWhenPainting : public QObject {
+public:
+    using QObject::QObject;
+    std::atomic<bool> armed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::Expose)
+            std::exit(1);
+        return false;
+    }
+};
+
+}  // namespace
+
 // Qt may find the X connection broken while the window paints during a long
 // update, between two of its bus operations: the exit() then comes from
 // inside the update, the update's own update of the board or a release's.
@@ -228,8 +283,11 @@ TEST(LostDisplayDeathTest, DuringALongUpdateTheBoardIsStillLeftWithoutTheCommand
                 runWindowsAnd([](TForm1& form) {
                     QTest::mousePress(form.SpeedButton1, Qt::LeftButton);
                     std::fprintf(stderr, "held %02X\n", port->site.latch(ic3));
-                    port->at(60, [] {  // about half into the update, as Qt's exit() would come
-                        QMetaObject::invokeMethod(qApp, [] { std::exit(1); }, Qt::QueuedConnection);
+                    auto* exitWhenPainting = new ExitWhenPainting(&form);
+                    form.windowHandle()->installEventFilter(exitWhenPainting);
+                    port->at(60, [&form, exitWhenPainting] {  // about half into the update
+                        exitWhenPainting->armed = true;
+                        queued::uncover(&form);
                     });
                     now->update(form);  // a relay-board update of a tenth of a second
                     std::fputs("the update returned\n", stderr);

@@ -69,9 +69,7 @@ TEST_F(PortRegistry, AnAttachedPortStandsInUntilDetached)
 }
 
 // A wait the configuration gives reaches the port the devices' way and is
-// a floor: the longer of it and the measured wait is used.  The floor is
-// far above what the model's 4 ms reports make the measured wait, even on
-// a loaded machine or under an emulator (seen there: 33 ms).
+// a floor: the longer of it and the measured wait is used.
 TEST_F(PortRegistry, AConfiguredStatusWaitIsAFloorUnderTheMeasuredOne)
 {
     constexpr std::uint16_t com3 = 0x3E8;

@@ -1,0 +1,35 @@
+#pragma once
+// The operator's hands on a real X server: pointer and keys through the X
+// test extension, as the server gets them from a mouse and a keyboard, and
+// the close button as a window manager asks a window to close.
+
+#include <QPoint>
+#include <string>
+
+class QWidget;
+struct _XDisplay;
+
+class XInput {
+public:
+    XInput();
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    // Where the pointer goes for a widget: its centre on the screen.  Taken
+    // on the window thread; the input may come from a bus operation that
+    // runs on a thread of its own.
+    static QPoint centre(QWidget* widget);
+
+    void press(QPoint at);  // the left button
+    void release();
+    void click(QPoint at);
+    void key(const std::string& name);  // pressed and let go, by its X name ("space")
+    void closeButton(unsigned long window);  // the X window's id
+
+    // Whether a window manager has taken the screen, waited for a while.
+    bool windowManagerRuns();
+
+private:
+    _XDisplay* display_;
+};
