@@ -7,6 +7,7 @@
 #include "invocation.h"
 #include "port.h"
 #include "printable.h"
+#include "sim_adapter.h"
 #include "status_delay.h"
 
 namespace cli {
@@ -33,6 +34,17 @@ int portFailed(const Port& port, int error, std::ostream& err)
     err << "serbus: " << comports::printable(port.device) << ": " << whyPortFailed(error)
         << ": what the bus seemed to answer means nothing\n";
     return exit_code::portUnavailable;
+}
+
+std::optional<int> testSimulatedPort(const Port& port, std::ostream& err)
+{
+    if (!comports::isSimDevice(port.device))
+        return std::nullopt;
+    std::string fault;
+    if (port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault))
+        return exit_code::done;
+    err << "serbus: " << comports::printable(port.device) << ": " << fault << "\n";
+    return exit_code::usage;
 }
 
 Port choosePort(const std::string& given)

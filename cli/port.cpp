@@ -138,15 +138,8 @@ std::string describeCondition(const portbusy::PortState& state, const std::strin
 
 int testPort(const Port& port, bool force, std::ostream& err)
 {
-    // A malformed sim word (from SERBUS_COMn; the command line's own is
-    // refused as it is parsed) is bad input.
-    std::string fault;
-    if (comports::isSimDevice(port.device)) {
-        if (port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault))
-            return exit_code::done;
-        refuse(err, port.device, fault);
-        return exit_code::usage;
-    }
+    if (const auto simulated = testSimulatedPort(port, err))
+        return *simulated;
     // Before the busy test: every process holds /dev/null.
     if (const std::string kind = classOtherThanTty(port.device); !kind.empty())
         return refuse(err, port.device, "not a serial port (kernel device class " + comports::printable(kind) + ")");

@@ -32,6 +32,11 @@ struct Port {
 // or sim is put behind COM1, its status measured.
 Port choosePort(const std::string& given);
 
+// The busy test's answer for the simulated site and its adapters: done, or
+// bad input for a malformed sim word (from SERBUS_COMn: the command line's
+// own is refused as it is parsed); nothing for a real port.
+std::optional<int> testSimulatedPort(const Port& port, std::ostream& err);
+
 // "pid 1234 (kontra)", "lock file /run/lock/LCK..ttyUSB0, pid 1234 (minicom)".
 std::string describeHolder(const portbusy::Holder& holder);
 

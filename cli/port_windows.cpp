@@ -50,13 +50,8 @@ bool windowsKnows(const std::string& device)
 
 int testPort(const Port& port, bool, std::ostream& err)
 {
-    std::string fault;
-    if (comports::isSimDevice(port.device)) {
-        if (port.device == comports::simDevice || comports::simAdapterModel(port.device, &fault))
-            return exit_code::done;
-        refuse(err, port.device, fault);
-        return exit_code::usage;
-    }
+    if (const auto simulated = testSimulatedPort(port, err))
+        return *simulated;
     if (!windowsKnows(port.device))
         return refuse(err, port.device, "no such port (serbus ports lists the ports Windows knows)");
     return exit_code::done;
