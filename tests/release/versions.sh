@@ -52,6 +52,21 @@ commit_file() {
     git commit --quiet -m "$3"
 }
 
+# The next minor release, and one after it that is never made.
+new=$(awk -F. '{ print $1 "." $2 + 1 ".0" }' VERSION)
+unreleased=$(awk -F. '{ print $1 "." $2 + 2 ".0" }' VERSION)
+# A released tree has no section "Next release" in NEWS; one of the
+# clone's own, with a part "Packages", makes its head a commit between
+# releases with something to release.
+if ! grep -qx 'Next release' NEWS; then
+    awk '!done && /^[0-9]+\.[0-9]+\.[0-9]+ \(/ {
+            print "Next release\n============\n\nPackages\n--------\n  * A change in the packages.\n"
+            done = 1
+        }
+        { print }' NEWS >NEWS.new
+    mv NEWS.new NEWS
+    git commit --quiet -am "NEWS: the next release"
+fi
 release=$(cat VERSION)
 release_commit=$(grep -v '^#' debian/releases | tail -1 | cut -d' ' -f2)
 
@@ -82,53 +97,53 @@ bash scripts/orig-tarball.sh "$work"
 expect_refusal "X.Y.Z" bash scripts/release.sh 1.1
 expect_refusal "does not come after" bash scripts/release.sh "$release"
 echo "# not committed" >>README.md
-expect_refusal "commit every change" bash scripts/release.sh 1.1.0
+expect_refusal "commit every change" bash scripts/release.sh "$new"
 git checkout --quiet README.md
 
 # The release: two commits, the upstream one recorded by the second with
 # the changelog entry that takes the items of NEWS's "Packages".
 first_item=$(awk '/^Packages$/ { getline; getline; print; exit }' NEWS)
-bash scripts/release.sh 1.1.0 >/dev/null
+bash scripts/release.sh "$new" >/dev/null
 upstream_commit=$(git rev-parse HEAD~1)
-[ "$(cat VERSION)" = 1.1.0 ] || fail "VERSION says $(cat VERSION)"
+[ "$(cat VERSION)" = "$new" ] || fail "VERSION says $(cat VERSION)"
 [ "$(git show --format= --name-only HEAD~1 | sort | xargs)" = "NEWS VERSION" ] || fail "the upstream commit changes $(git show --format= --name-only HEAD~1)"
 [ "$(git show --format= --name-only HEAD | sort | xargs)" = "debian/changelog debian/releases" ] || fail "the release commit changes $(git show --format= --name-only HEAD)"
-[ "$(tail -1 debian/releases)" = "1.1.0 $upstream_commit" ] || fail "debian/releases ends with $(tail -1 debian/releases)"
-grep -qx "1.1.0 ($(date -u +%Y-%m-%d))" NEWS || fail "NEWS has no section 1.1.0"
+[ "$(tail -1 debian/releases)" = "$new $upstream_commit" ] || fail "debian/releases ends with $(tail -1 debian/releases)"
+grep -qx "$new ($(date -u +%Y-%m-%d))" NEWS || fail "NEWS has no section $new"
 ! grep -qx 'Next release' NEWS || fail "NEWS still has its section Next release"
-[ "$(dpkg-parsechangelog -S Version) $(dpkg-parsechangelog -S Distribution)" = "1.1.0-1 unstable" ] || fail "the changelog's entry is not 1.1.0-1 for unstable"
+[ "$(dpkg-parsechangelog -S Version) $(dpkg-parsechangelog -S Distribution)" = "$new-1 unstable" ] || fail "the changelog's entry is not $new-1 for unstable"
 [[ $(dpkg-parsechangelog -S Changes) == *"$first_item"* ]] || fail "the changelog's entry lacks '$first_item'"
-[ "$(version)" = 1.1.0-1 ] || fail "the release's version is $(version)"
-expect_refusal "NEWS has no section" bash scripts/release.sh 1.2.0
+[ "$(version)" = "$new-1" ] || fail "the release's version is $(version)"
+expect_refusal "NEWS has no section" bash scripts/release.sh "$unreleased"
 
 # The release's orig tarball is the upstream commit's tree, the same bytes
 # from a later Debian revision.
 bash scripts/orig-tarball.sh "$work"
-tarball=$work/kontra_1.1.0.orig.tar.gz
-git archive --format=tar.gz --prefix=kontra-1.1.0/ "$upstream_commit" -- . ':!debian' >"$work/upstream.tar.gz"
+tarball=$work/kontra_$new.orig.tar.gz
+git archive --format=tar.gz --prefix=kontra-$new/ "$upstream_commit" -- . ':!debian' >"$work/upstream.tar.gz"
 [ "$(tarball_sums "$tarball")" = "$(tarball_sums "$work/upstream.tar.gz")" ] ||
-    fail "the orig tarball of 1.1.0 is not the tree of $upstream_commit"
+    fail "the orig tarball of $new is not the tree of $upstream_commit"
 first=$(sha256sum <"$tarball")
-sed -i '1s/(1.1.0-1)/(1.1.0-2)/' debian/changelog
+sed -i "1s/($new-1)/($new-2)/" debian/changelog
 git commit --quiet -am "A Debian revision"
-[ "$(version)" = 1.1.0-2 ] || fail "the Debian revision's version is $(version)"
+[ "$(version)" = "$new-2" ] || fail "the Debian revision's version is $(version)"
 bash scripts/orig-tarball.sh "$work"
-[ "$(sha256sum <"$tarball")" = "$first" ] || fail "the orig tarball of 1.1.0 changed with the Debian revision"
+[ "$(sha256sum <"$tarball")" = "$first" ] || fail "the orig tarball of $new changed with the Debian revision"
 
 # No orig tarball of a release from another tree, nor of a version that
 # was never released.
 echo "# changed" >>README.md
-sed -i '1s/(1.1.0-2)/(1.1.0-3)/' debian/changelog
+sed -i "1s/($new-2)/($new-3)/" debian/changelog
 git commit --quiet -am "A change under the release's version"
-expect_refusal "not the one 1.1.0 was released from" bash scripts/orig-tarball.sh "$work"
+expect_refusal "not the one $new was released from" bash scripts/orig-tarball.sh "$work"
 expect_refusal "README.md" bash scripts/orig-tarball.sh "$work"
-sed -i '1s/(1.1.0-3)/(1.2.0-1)/' debian/changelog
+sed -i "1s/($new-3)/($unreleased-1)/" debian/changelog
 git commit --quiet -am "A release made by hand"
-expect_refusal "1.2.0 is no release" bash scripts/orig-tarball.sh "$work"
+expect_refusal "$unreleased is no release" bash scripts/orig-tarball.sh "$work"
 
 # After the release, commits are builds after it again.
 git reset --quiet --hard HEAD~3
 commit_file README.md "# after" "After the release"
-[[ $(version) == 1.1.0+git2.* ]] || fail "the commit after the release is $(version)"
-expect_after "$(version)" 1.1.0-1
+[[ $(version) == "$new"+git2.* ]] || fail "the commit after the release is $(version)"
+expect_after "$(version)" "$new-1"
 echo "versions, releases and orig tarballs: as expected"
