@@ -154,14 +154,19 @@ std::string confirmations(const comports::PortReport& report)
 }
 
 // What became of the adapter's kept profile.
-std::string keptProfile(const Port& port, const comports::ProfileAtOpening& profile)
+std::string keptProfile(const Port& port, const comports::PortReport& report)
 {
     using Use = comports::ProfileAtOpening::Use;
+    const comports::ProfileAtOpening& profile = report.profile;
     const std::string path = comports::printable(profile.path);
     switch (profile.use) {
     case Use::none:
-        return comports::isSimDevice(port.device) && comports::simAdapterName(port.device).empty()
-                   ? "none: a simulated adapter is kept only under a name= of its own"
+        if (comports::isSimDevice(port.device) && comports::simAdapterName(port.device).empty())
+            return "none: a simulated adapter is kept only under a name= of its own";
+        if (!comports::followsInTime(report.delay))
+            return "none: a port whose status does not follow keeps nothing, so it is measured at every opening";
+        return !profile.warning.empty()
+                   ? "none: it could not be kept, so the port is measured at every opening"
                    : "none: the state folder is missing or cannot be written, so the port is measured at every "
                      "opening";
     case Use::measured: return "measured, and kept in " + path;
@@ -181,7 +186,7 @@ void printTiming(const Port& port, const std::optional<comports::PortReport>& re
         return;
     }
     const StatusDelay& status = report->delay;
-    console.out << caption("adapter's profile:") << keptProfile(port, report->profile) << "\n"
+    console.out << caption("adapter's profile:") << keptProfile(port, *report) << "\n"
                 << caption("one line change (median):") << milliseconds(double(status.lineChangeNs)) << "\n"
                 << caption("one status read (median):") << milliseconds(double(status.statusReadNs)) << "\n"
                 << caption("status delay:")

@@ -206,6 +206,11 @@ std::variant<AdapterProfile, std::string> parseProfile(std::string_view text)
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (!given[i])
             return "no " + std::string(fields[i].first) + "= line: the file is cut short";
+    // Only an adapter's own wait is kept: never a configured floor, nor
+    // the wait of a port that was not measured.
+    if (profile.wait.from != From::measured && profile.wait.from != From::reportInterval
+        && profile.wait.from != From::seen)
+        return "wait-from=" + std::string(nameOf(waitFromNames, profile.wait.from)) + " is never kept";
     return profile;
 }
 

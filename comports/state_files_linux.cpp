@@ -83,6 +83,8 @@ StateFileText readStateFile(const std::string& path, std::size_t largest)
         return {std::nullopt, errno == ENOENT ? std::string() : problemOf("cannot be looked at", errno)};
     if (S_ISLNK(named.st_mode))
         return {std::nullopt, "is a symbolic link"};
+    if (!S_ISREG(named.st_mode))
+        return {std::nullopt, "is not a regular file"};
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {std::nullopt, errno == ELOOP ? "is a symbolic link" : problemOf("cannot be read", errno)};
@@ -90,7 +92,7 @@ StateFileText readStateFile(const std::string& path, std::size_t largest)
     std::string problem;
     if (fstat(fd, &file) != 0)
         problem = problemOf("cannot be looked at", errno);
-    else if (!S_ISREG(file.st_mode) || !S_ISREG(named.st_mode))
+    else if (!S_ISREG(file.st_mode))
         problem = "is not a regular file";
     else if (file.st_uid != geteuid())
         problem = "is not yours (its owner is user " + std::to_string(file.st_uid) + ")";

@@ -54,8 +54,6 @@ void StatusWatch::measure(RawLines& lines, const PortKnowledge& known, std::opti
                     ? StatusWaitInForce{unmeasuredWaitNs, From::unmeasured}
                     : StatusWaitInForce{};
     concluded_ = concluded_ || followsInTime(delay_);
-    if (configuredNs && (*configuredNs >= wait_.ns || wait_.from == From::none))
-        wait_ = {*configuredNs, From::configured};
     wasReachable_ = wasReachable_ || reachable();
     linesAsMeasured();
 }
@@ -87,24 +85,30 @@ bool StatusWatch::verify(RawLines& lines, const PortKnowledge& known, std::optio
         ++lateSeen_;
         tailNs_ = std::max(tailNs_, seen.longestNs);
     }
-    // Never shorter than what the toggles found, nor than the floor.
-    if (const auto found = measuredWait(seen, known); found && found->ns > wait_.ns)
-        wait_ = *found;
-    if (configuredNs && *configuredNs > wait_.ns)
-        wait_ = {*configuredNs, StatusWaitInForce::From::configured};
+    // Never shorter than what the toggles found, nor than what the kept
+    // delays themselves ask for (whatever wait the file says).
+    for (const StatusDelay& delay : {seen, delay_})
+        if (const auto found = measuredWait(delay, known); found && found->ns > wait_.ns)
+            wait_ = *found;
+    if (withMargin(tailNs_) > wait_.ns)
+        wait_ = {withMargin(tailNs_), StatusWaitInForce::From::seen};
     concluded_ = wasReachable_ = true;
     linesAsMeasured();
     return true;
 }
 
-// A configured floor is the configuration's, not the adapter's: what is
-// learned is the wait the adapter itself asks for.
+// A configured floor is the configuration's, not the adapter's: it applies
+// where the wait is used, and what is learned is the adapter's own.
+StatusWaitInForce StatusWatch::wait() const
+{
+    if (configuredNs_ && (*configuredNs_ >= wait_.ns || wait_.from == StatusWaitInForce::From::none))
+        return {*configuredNs_, StatusWaitInForce::From::configured};
+    return wait_;
+}
+
 PortLearned StatusWatch::learned() const
 {
-    const StatusWaitInForce own = wait_.from == StatusWaitInForce::From::configured
-                                      ? StatusWaitInForce{withMargin(delay_.longestNs), StatusWaitInForce::From::measured}
-                                      : wait_;
-    return {delay_, own, tailNs_, lateSeen_, lostSeen_};
+    return {delay_, wait_, tailNs_, lateSeen_, lostSeen_};
 }
 
 // The measurement left the lines as they were by changes of its own.
@@ -222,14 +226,14 @@ int StatusWatch::letGoShown(RawLines& lines, std::int64_t causeNs, std::int64_t 
 {
     if (dcdSeen_ == false && seenAtNs_ >= atNs)
         return 0;  // shown high already
-    if (const int inTime = catchUp(lines, false, atNs + wait_.ns, causeNs, false); inTime != EAGAIN)
+    if (const int inTime = catchUp(lines, false, atNs + wait().ns, causeNs, false); inTime != EAGAIN)
         return inTime;
     return stale(catchUp(lines, false, atNs + catchUpNs(), causeNs, true));
 }
 
 int StatusWatch::read(RawLines& lines, RawLines::Levels& levels)
 {
-    const std::int64_t readyAt = changedAtNs_ + wait_.ns;
+    const std::int64_t readyAt = changedAtNs_ + wait().ns;
     if (watching()) {
         while (lines.nowNs() + pollGap() < readyAt) {
             lines.pause(pollGap());
@@ -246,7 +250,7 @@ int StatusWatch::read(RawLines& lines, RawLines::Levels& levels)
     if (watching())
         seenInWait(levels, lines.nowNs());
     // DTR holds the data line low, so a status that waits must show it low.
-    return dtr_ && !levels.dcd && wait_.ns > 0 ? readHeldLow(lines, levels) : 0;
+    return dtr_ && !levels.dcd && wait().ns > 0 ? readHeldLow(lines, levels) : 0;
 }
 
 int StatusWatch::endOperation(RawLines& lines)
@@ -263,12 +267,12 @@ int StatusWatch::endOperation(RawLines& lines)
 bool StatusWatch::watching() const
 {
     return (delay_.kind == StatusDelay::Kind::cached || (reachable() && configuredNs_))
-           && delay_.statusReadNs <= cheapReadNs && wait_.ns > 0;
+           && delay_.statusReadNs <= cheapReadNs && wait().ns > 0;
 }
 
 std::int64_t StatusWatch::pollGap() const
 {
-    return std::max(wait_.ns / pollsPerWait, pollFloorNs);
+    return std::max(wait().ns / pollsPerWait, pollFloorNs);
 }
 
 // A status read outside a wait: a report of DTR's pull-low, seen while it
@@ -298,7 +302,7 @@ void StatusWatch::seenInWait(const RawLines::Levels& levels, std::int64_t atNs)
 // cover it with the margin, and the port is in doubt.
 void StatusWatch::sample(std::int64_t delayNs)
 {
-    if (withMargin(delayNs) <= wait_.ns)
+    if (withMargin(delayNs) <= wait().ns)
         return;
     wait_ = {withMargin(delayNs), StatusWaitInForce::From::seen};
     ++raises_;
@@ -315,7 +319,7 @@ void StatusWatch::grow(std::int64_t delayNs)
     ++raises_;
     latestLateNs_ = delayNs;
     tailNs_ = std::max(tailNs_, delayNs);
-    wait_ = {std::min(std::max(wait_.ns * 3 / 2, withMargin(delayNs)), longestStatusWaitNs),
+    wait_ = {std::min(std::max(wait().ns * 3 / 2, withMargin(delayNs)), longestStatusWaitNs),
              StatusWaitInForce::From::seen};
 }
 
@@ -336,7 +340,7 @@ int StatusWatch::readHeldLow(RawLines& lines, RawLines::Levels& levels)
 // after the pull has gone by: a status that shows it high is stale.
 int StatusWatch::heldLowShown(RawLines& lines, const RawLines::Levels& levels)
 {
-    if (!checking_ || !heldLowSinceNs_ || levels.dcd || lines.nowNs() - *heldLowSinceNs_ < wait_.ns)
+    if (!checking_ || !heldLowSinceNs_ || levels.dcd || lines.nowNs() - *heldLowSinceNs_ < wait().ns)
         return 0;
     return stale(catchUp(lines, true, *heldLowSinceNs_ + catchUpNs(), heldLowFromNs_, true));
 }
@@ -344,7 +348,7 @@ int StatusWatch::heldLowShown(RawLines& lines, const RawLines::Levels& levels)
 // How long a stale status is read again for the report it lacks.
 std::int64_t StatusWatch::catchUpNs() const
 {
-    return std::min(std::max(2 * wait_.ns, lostAfterMoreNs), longestStatusWaitNs);
+    return std::min(std::max(2 * wait().ns, lostAfterMoreNs), longestStatusWaitNs);
 }
 
 // A status proved stale fails the access whatever came of reading it

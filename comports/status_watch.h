@@ -99,7 +99,8 @@ public:
     void setProfile(ProfileAtOpening profile) { profile_ = std::move(profile); }
     const ProfileAtOpening& profile() const { return profile_; }
     const StatusDelay& delay() const { return delay_; }
-    const StatusWaitInForce& wait() const { return wait_; }
+    // The wait in force: the adapter's own, or the configured floor above it.
+    StatusWaitInForce wait() const;
     // False where the bus cannot be driven: the status never followed
     // reading high, or only too late, and no wait is configured; or the
     // measurement failed.  The port is then an empty bus.
@@ -158,7 +159,7 @@ private:
     std::int64_t pollGap() const;
 
     StatusDelay delay_;
-    StatusWaitInForce wait_;
+    StatusWaitInForce wait_;  // the adapter's own: what the measurement and its reports ask for
     std::optional<std::int64_t> configuredNs_;
     std::int64_t measuredAtNs_ = 0;
     bool concluded_ = false;  // a measurement has found the delay

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli_fixture.h"
@@ -39,9 +40,9 @@ protected:
         comports::StatusWatch watch;
         std::int64_t openingNs;
     };
-    Run run(const AdapterModel& model, std::vector<std::string> args)
+    Run run(const AdapterModel& model, std::vector<std::string> args, std::optional<std::int64_t> configuredWaitNs = {})
     {
-        serbus::sim::AdapterLines lines(model, serbus::sim::ModelTime::virtualOnly, {}, {}, bench);
+        serbus::sim::AdapterLines lines(model, serbus::sim::ModelTime::virtualOnly, {}, configuredWaitNs, bench);
         const AttachedPort attached(com1, lines);
         lines.site().setLatch(0x76, 0x5A);
         args.insert(args.begin(), "-y");
@@ -124,6 +125,25 @@ TEST_F(KeptProfiles, AReportLaterThanKeptLengthensTheKeptWait)
     EXPECT_TRUE(third.watch.inDoubt()) << "the doubt is kept too";
 }
 
+// What the file says of the wait is not trusted below what its own delays
+// ask for; a configured floor is the configuration's and is not kept.
+TEST_F(KeptProfiles, NeitherAnEditedWaitNorAConfiguredFloorMakesTheKeptWaitShorter)
+{
+    const Run first = run(cached1ms, {"get", "sim", "0x3b"});
+    comports::AdapterProfile edited = *comports::readProfile(bench).profile;
+    edited.wait.ns = edited.longestNs;  // no margin
+    std::ofstream(keptPath(), std::ios::trunc) << comports::profileText(edited);
+    const Run shortened = run(cached1ms, {"get", "sim", "0x3b"});
+    EXPECT_EQ(shortened.watch.profile().use, Use::verified);
+    EXPECT_GE(shortened.watch.wait().ns, first.watch.wait().ns);
+
+    edited.wait = {20 * ms, comports::StatusWaitInForce::From::seen};
+    std::ofstream(keptPath(), std::ios::trunc) << comports::profileText(edited);
+    const Run floored = run(cached1ms, {"get", "sim", "0x3b"}, 30 * ms);
+    EXPECT_EQ(floored.watch.wait().ns, 30 * ms);
+    EXPECT_EQ(comports::readProfile(bench).profile->wait.ns, 20 * ms) << "the adapter's own wait, kept";
+}
+
 TEST_F(KeptProfiles, AFileThatIsNoSoundProfileIsIgnoredWithOneWarningAndWrittenAnew)
 {
     run(cached1ms, {"get", "sim", "0x3b"});
@@ -140,6 +160,14 @@ TEST_F(KeptProfiles, AFileThatIsNoSoundProfileIsIgnoredWithOneWarningAndWrittenA
         EXPECT_EQ(next.watch.profile().use, Use::measured);
         EXPECT_TRUE(comports::readProfile(bench).profile) << "written anew";
     }
+    // A folder in its place cannot be written anew: said so, not blamed on
+    // the state folder.
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    const Run blocked = run(cached1ms, {"get", "sim", "0x3b"});
+    EXPECT_EQ(blocked.outcome.out, "0x5a\n");
+    EXPECT_EQ(blocked.outcome.err, "serbus: " + path + ": cannot be written: Is a directory\n");
+    EXPECT_EQ(blocked.watch.profile().use, Use::none);
 }
 
 TEST_F(KeptProfiles, AStateFolderThatCannotBeWrittenKeepsNothingAndSaysNothing)

@@ -101,6 +101,9 @@ TEST(AdapterProfile, RefusesEveryOtherText)
         {replaced("kind=on-change", "kind="), "line 5: kind=\"\" is not live, cached or on-change"},
         {replaced("wait-from=seen", "wait-from=guessed"),
          "line 11: wait-from=\"guessed\" is not none, measured, configured, report-interval, unmeasured or seen"},
+        {replaced("wait-from=seen", "wait-from=configured"), "wait-from=configured is never kept"},
+        {replaced("wait-from=seen", "wait-from=none"), "wait-from=none is never kept"},
+        {replaced("wait-from=seen", "wait-from=unmeasured"), "wait-from=unmeasured is never kept"},
         {replaced("verified=12\n", "verified=12\r\n"), "line 15: verified=\"12\\r\" is not a count"},
         {replaced("lost=1\n", "lost=1000000001\n"), "line 14: lost=\"1000000001\" is not a count"},
     };

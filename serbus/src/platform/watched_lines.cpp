@@ -68,10 +68,11 @@ void WatchedLines::measure()
         watch_.measure(*this, known, configuredWaitNs_);
     const int error = watch_.delay().error;
     failure_ = error ? error : watch_.lostSinceReachable() ? EAGAIN : 0;
-    // A folder that cannot be written keeps nothing, as though there were
-    // none.
-    if (!keepWhatIsLearned() && opening)
-        watch_.setProfile({comports::ProfileAtOpening::Use::none, {}, watch_.profile().warning});
+    // A folder that may not be written keeps nothing, as though there were
+    // none; a write that failed otherwise is said in place of what was read.
+    if (const comports::Keeping keeping = keepWhatIsLearned(); !keeping.kept && opening)
+        watch_.setProfile({comports::ProfileAtOpening::Use::none, {},
+                           keeping.warning.empty() ? watch_.profile().warning : keeping.warning});
 }
 
 // A kept profile of a cached adapter is checked with a few toggles; a live
@@ -108,18 +109,17 @@ void WatchedLines::openWithProfile(const comports::PortKnowledge& known)
 // Written whenever there is more to keep: a measurement, a report seen
 // late or lost; not for a check that found it as kept (a write waits for
 // the disk: an SD card's may take milliseconds), so the count of openings
-// that verified it is the count as it last changed.  False where it is
+// that verified it is the count as it last changed.  Not kept where it is
 // kept nowhere; a port that is not driven keeps nothing.
-bool WatchedLines::keepWhatIsLearned()
+comports::Keeping WatchedLines::keepWhatIsLearned()
 {
     if (folder_.empty() || !comports::followsInTime(watch_.delay()))
-        return false;
+        return {};
     if (signature() == kept_)
-        return true;
+        return {true, {}};
     kept_ = signature();
     return comports::writeProfile(identity_, comports::profileOf(watch_.learned(), reportIntervalNs_, verifiedRuns_),
-                                  folder_)
-        .kept;
+                                  folder_);
 }
 
 void WatchedLines::beginAccesses(bool isOpen)

@@ -21,6 +21,7 @@
 
 #include "adapter_identity.h"
 #include "platform/line_access.h"
+#include "profile_store.h"
 #include "status_watch.h"
 
 namespace serbus {
@@ -69,7 +70,7 @@ private:
     // failure set where the port stopped following.
     bool reachable();
     void openWithProfile(const comports::PortKnowledge& known);
-    bool keepWhatIsLearned();
+    comports::Keeping keepWhatIsLearned();
     std::tuple<int, int, int> signature() const;
 
     std::optional<std::int64_t> configuredWaitNs_;
