@@ -19,6 +19,11 @@
  * 0x6"), so that several processes on one port can be told apart in time.
  */
 #define _GNU_SOURCE
+/* Each name is defined here as itself (open and open64, ioctl and
+ * __ioctl_time64): a 32-bit build's large-file and 64-bit-time flags would
+ * have the headers make one mean the other. */
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
