@@ -29,6 +29,14 @@ last=$(cat VERSION)
 dpkg --compare-versions "$version" gt "$last" || fail "$version does not come after the last release, $last"
 [ -z "$(git status --porcelain --untracked-files=no)" ] || fail "commit every change first"
 grep -qx 'Next release' NEWS || fail "NEWS has no section 'Next release' saying what $version changes"
+# Its items, under its title underlined with = as every section's.
+news_items=$(awk '
+    /^=+$/ && previous == "Next release" { inside = 1 }
+    inside && /^=+$/ && previous != "Next release" { exit }
+    inside && /^  \* / { print }
+    { previous = $0 }
+' NEWS)
+[ -n "$news_items" ] || fail "NEWS's section 'Next release' lists nothing, or its title has no line of = under it"
 
 # The items of the part "Packages" in NEWS's section "Next release".
 packages_items=$(awk '

@@ -30,17 +30,28 @@ case ${1:-} in
 '') ;;
 --upstream) mode=upstream ;;
 --changelog)
-    mode=changelog changelog=${2:?--changelog needs the changelog to write}
+    [ $# -ge 2 ] || fail "--changelog needs the changelog to write"
+    mode=changelog changelog=$2
     ;;
 *) fail "unknown argument '$1': --upstream or --changelog FILE" ;;
 esac
 
 # The last release and the commit it was made from.
 read -r release release_commit < <(grep -v '^#' debian/releases | tail -1)
-[ "$(cat VERSION)" = "$release" ] ||
-    fail "VERSION says $(cat VERSION), the last release in debian/releases is $release"
+if [ "$(cat VERSION)" != "$release" ]; then
+    # The first of scripts/release.sh's two commits: the upstream release,
+    # not yet recorded.
+    dpkg --compare-versions "$(cat VERSION)" gt "$release" ||
+        fail "VERSION says $(cat VERSION), the last release in debian/releases is $release"
+    case $mode in
+    debian) echo "$(cat VERSION)-1" ;;
+    upstream) cat VERSION ;;
+    changelog) fail "$(cat VERSION) is released by the commit after this one" ;;
+    esac
+    exit 0
+fi
 git cat-file -e "$release_commit^{commit}" 2>/dev/null ||
-    fail "this clone lacks the commit $release was made from ($release_commit): a full clone has it"
+    fail "this clone lacks the commit $release was made from ($release_commit), which numbers the builds after it: make the clone whole (git fetch --unshallow), or give the version (cmake -DKONTRA_VERSION=...)"
 
 # A commit of the tree as it stands, the tree itself untouched; none when
 # nothing has changed since HEAD.

@@ -99,6 +99,10 @@ expect_refusal "does not come after" bash scripts/release.sh "$release"
 echo "# not committed" >>README.md
 expect_refusal "commit every change" bash scripts/release.sh "$new"
 git checkout --quiet README.md
+sed -i '/^Next release$/{n;d}' NEWS
+git commit --quiet -am "NEWS: the next release's title not underlined"
+expect_refusal "no line of = under it" bash scripts/release.sh "$new"
+git reset --quiet --hard HEAD~1
 
 # The release: two commits, the upstream one recorded by the second with
 # the changelog entry that takes the items of NEWS's "Packages".
@@ -114,6 +118,9 @@ grep -qx "$new ($(date -u +%Y-%m-%d))" NEWS || fail "NEWS has no section $new"
 [ "$(dpkg-parsechangelog -S Version) $(dpkg-parsechangelog -S Distribution)" = "$new-1 unstable" ] || fail "the changelog's entry is not $new-1 for unstable"
 [[ $(dpkg-parsechangelog -S Changes) == *"$first_item"* ]] || fail "the changelog's entry lacks '$first_item'"
 [ "$(version)" = "$new-1" ] || fail "the release's version is $(version)"
+git checkout --quiet "$upstream_commit"
+[ "$(version --upstream)" = "$new" ] || fail "the upstream release's commit is $(version --upstream)"
+git checkout --quiet -
 expect_refusal "NEWS has no section" bash scripts/release.sh "$unreleased"
 
 # The release's orig tarball is the upstream commit's tree, the same bytes
