@@ -82,11 +82,12 @@ content() {
 case $step in
 upgrade)
     # dpkg unpacks in the order given: the panel first, or last; or the
-    # operator had removed the panel (its conffile kept) and now installs the
-    # command line alone.
+    # command line configured before the panel is unpacked (/ ends a dpkg
+    # run), as apt may order it; or the operator had removed the panel (its
+    # conffile kept) and now installs the command line alone.
     n=0
     for order in "kontra serbus libserbus1 libserbus-dev" "libserbus1 libserbus-dev serbus kontra" \
-        "-kontra libserbus1 serbus"; do
+        "libserbus1 serbus / kontra libserbus-dev" "-kontra libserbus1 serbus"; do
         for file in edited deleted; do
             when="after the upgrade ($order, the file $file)"
             new_root $((n += 1))
@@ -98,17 +99,22 @@ upgrade)
             fi
             before=$(content "$target/$conf")
 
-            installing=()
+            : >"$work/dpkg.out"
+            installing=() run=()
             for package in $order; do
-                if [ "$package" = -kontra ]; then
-                    dpkg_in --remove kontra
-                else
-                    installing+=("$package")
-                fi
+                case $package in
+                -kontra) dpkg_in --remove kontra ;;
+                /)
+                    install_new "${run[@]}"
+                    run=()
+                    ;;
+                *) installing+=("$package") run+=("$package") ;;
+                esac
             done
-            install_new "${installing[@]}"
+            install_new "${run[@]}"
             expect_installed "${installing[@]}"
             [ "$(content "$target/$conf")" = "$before" ] || fail "$when /$conf is not as the administrator left it"
+            ! grep -q "Creating config file" "$work/dpkg.out" || fail "$when serbus said it made /$conf"
             expect_kept_by_ucf
             if [[ $order == -kontra* ]]; then
                 # The removed kontra 1.0.0-1 still has the file recorded as its
