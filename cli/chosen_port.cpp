@@ -9,6 +9,7 @@
 #include "printable.h"
 #include "sim_adapter.h"
 #include "status_delay.h"
+#include "transaction.h"
 
 namespace cli {
 
@@ -19,6 +20,12 @@ std::string whyPortFailed(int error)
     switch (error) {
     case ENODEV: return "the device went away during the command (adapter unplugged?)";
     case EBUSY: return "another program took the port's lock file before the bus was opened";
+    case dataLineLowAfterStop:
+        return "the data line reads low after the stop, where no chip may hold it: a chip holds it (serbus recover "
+               "frees it), or the adapter's status has stopped following the line";
+    case dataLineHighWhileHeldLow:
+        return "the data line reads high while the bus holds it low: the interface has no power, or the adapter's "
+               "status has stopped following the line";
     case EAGAIN:
         return "its status came too late: the adapter reported a change of the data line late or not at all, and "
                "no answer could be confirmed";

@@ -19,6 +19,7 @@
 // to be.
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "invocation.h"
@@ -43,11 +44,18 @@ enum class Confirm {
 // True when the port's status has shown a late or a lost report.
 bool inDoubt(const Port& port);
 
+// Why the messages cannot be sent again without harm, in a reason's words.
+std::string whyNotRepeatable(const std::vector<Message>& messages);
+
 // The transaction as sendTransaction sends it (each try written to log
 // where given), confirmed where it must be and can be; after four tries
 // without two alike the failure is EAGAIN.  An answer on a port in doubt
-// that cannot be confirmed is said so on err.
+// that cannot be confirmed is said so on err.  An answer that every
+// acknowledge went through is taken only where the data line then reads
+// high (on any port: one status read), else the failure is
+// dataLineLowAfterStop.
 Sent sendConfirmed(const Port& port, std::uint16_t delay, const std::vector<Message>& messages, bool repeatable,
-                   Confirm when, std::ostream& err, std::ostream* log = nullptr);
+                   Confirm when, std::ostream& err, std::ostream* log = nullptr,
+                   StartCheck check = StartCheck::none);
 
 }  // namespace cli

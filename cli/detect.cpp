@@ -1,6 +1,7 @@
 // Finding the chips: each 7-bit address of a range probed and shown as
 // i2cdetect shows it, a row as soon as it is done; or every address byte
 // 0..254 as the panel's address scan probes and lists them.
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
@@ -26,10 +27,14 @@ bool probedByRead(Probe probe, int address)
 // A quick write is the write address alone; a read probe the read address
 // and one byte read without acknowledge, so that a chip that answered lets
 // go of the data line before the stop.  Confirmed as confirmed.h says.
-Sent probe(const Port& port, const Invocation& invocation, int address, bool read, const Console& console)
+// The last probe of a row also reads the data line held low at its start:
+// a status stuck high would have shown every address of the row missing.
+Sent probe(const Port& port, const Invocation& invocation, int address, bool read, const Console& console,
+           StartCheck check = StartCheck::none)
 {
     const Message message{read, static_cast<std::uint8_t>(address), read ? 1 : 0, {}};
-    return sendConfirmed(port, invocation.delay, {message}, true, Confirm::foundOnAnyCache, console.err);
+    return sendConfirmed(port, invocation.delay, {message}, true, Confirm::foundOnAnyCache, console.err, nullptr,
+                         check);
 }
 
 int interrupted(const Console& console)
@@ -44,13 +49,15 @@ int interrupted(const Console& console)
 int detectBytes(const Port& port, const Invocation& invocation, const Console& console)
 {
     for (int addressByte = 0; addressByte <= lastAddressByte; ++addressByte) {
-        const Sent sent = probe(port, invocation, addressByte >> 1, addressByte & 1, console);
+        const bool lastOfRow = addressByte % 16 == 15 || addressByte == lastAddressByte;
+        const Sent sent = probe(port, invocation, addressByte >> 1, addressByte & 1, console,
+                                lastOfRow ? StartCheck::heldLow : StartCheck::none);
         if (sent.lineError)
             return portFailed(port, sent.lineError, console.err);
+        if (interruption())  // an address found may not have been asked again yet
+            return interrupted(console);
         if (!sent.failure && !shownAtOnce(console, std::to_string(addressByte) + "\n"))
             return reportOutputLost(console);
-        if (interruption())
-            return interrupted(console);
     }
     return exit_code::done;
 }
@@ -75,7 +82,9 @@ int runDetect(const Port& port, const Invocation& invocation, const Console& con
                 line += "   ";
                 continue;
             }
-            const Sent sent = probe(port, invocation, address, probedByRead(invocation.probe, address), console);
+            const bool lastOfRow = address == std::min(row + 15, invocation.last);
+            const Sent sent = probe(port, invocation, address, probedByRead(invocation.probe, address), console,
+                                    lastOfRow ? StartCheck::heldLow : StartCheck::none);
             if (sent.lineError)
                 return portFailed(port, sent.lineError, console.err);
             if (!sent.failure) {

@@ -3,14 +3,11 @@
 // port chips are read and written; with one, the register written first
 // (for get: then a repeated start and the byte read).  set -r reads the byte
 // back and compares, as i2cset -r does.
-#include <cerrno>
 
 #include "commands.h"
-#include "bus_steps.h"
 #include "confirmed.h"
 #include "interruption.h"
 #include "printable.h"
-#include "serbus.h"
 #include "site_chips.h"
 #include "transaction.h"
 #include "wording.h"
@@ -35,39 +32,31 @@ std::string whichByte(const ByteAccess& access)
                       : "the byte of " + hexByte(access.chip);
 }
 
-// What a read's byte decides: nothing but the answer, or a write (set -m's
-// new byte, set -r's verdict).
-enum class Decides { answer, write };
+// What a read's byte decides: nothing but the answer, the byte that set -m
+// writes, or set -r's verdict on the byte written.
+enum class Decides { answer, newByte, verdict };
 
 // One transaction, confirmed as confirmed.h says: nothing when it went
 // through, otherwise the exit code, its reason said on err.  On a port in
-// doubt a read that cannot be confirmed decides no write.
+// doubt a read that cannot be confirmed decides nothing.
 std::optional<int> transact(const Port& port, const Invocation& invocation, const std::vector<Message>& messages,
                             const Console& console, Sent& sent, Decides decides = Decides::answer)
 {
     const bool safe = repeatable(messages);
     const auto unconfirmable = [&] {
-        console.err << "serbus: " << hexByte(invocation.access.chip)
-                    << " is no chip of the site's, so its byte cannot be read again to confirm it, and the status of "
-                    << comports::printable(port.device) << " has shown a report late or lost: nothing written\n";
+        console.err << "serbus: " << comports::printable(port.device)
+                    << ": the status has shown a report late or lost, and the read cannot be confirmed ("
+                    << whyNotRepeatable(messages) << "): "
+                    << (decides == Decides::newByte ? "nothing written" : "the byte was written, its read-back not")
+                    << "\n";
         return exit_code::portUnavailable;
     };
-    if (decides == Decides::write && !safe && inDoubt(port))
+    if (decides != Decides::answer && !safe && inDoubt(port))
         return unconfirmable();
     sent = sendConfirmed(port, invocation.delay, messages, safe, Confirm::onAnyCache, console.err,
                          invocation.verbose ? &console.err : nullptr);
-    if (!sent.lineError && decides == Decides::write && !safe && inDoubt(port))
+    if (!sent.lineError && decides != Decides::answer && !safe && inDoubt(port))
         return unconfirmable();
-    // After the read's stop no chip holds the data line: a status that
-    // shows it low (stuck, or a chip that did not let go) would have read
-    // every bit as 0.
-    if (!sent.lineError && decides == Decides::write) {
-        bool readsHigh = true;
-        if (const int error = lineFailure([&] { readsHigh = DCD(port.base) == 1; }))
-            sent.lineError = error;
-        else if (!readsHigh)
-            sent.lineError = EAGAIN;
-    }
     if (sent.lineError)
         return portFailed(port, sent.lineError, console.err);
     if (const auto& failure = sent.failure) {
@@ -140,7 +129,7 @@ int runSet(const Port& port, const Invocation& invocation, const Console& consol
     std::uint8_t value = access.value;
     Sent sent;
     if (access.mask) {
-        if (const auto code = transact(port, invocation, read, console, sent, Decides::write))
+        if (const auto code = transact(port, invocation, read, console, sent, Decides::newByte))
             return *code;
         const std::uint8_t old = sent.reads.back().front();
         value = static_cast<std::uint8_t>((old & ~*access.mask) | (access.value & *access.mask));
@@ -149,7 +138,7 @@ int runSet(const Port& port, const Invocation& invocation, const Console& consol
         return *code;
     if (!access.readBack)
         return exit_code::done;
-    if (const auto code = transact(port, invocation, read, console, sent, Decides::write))
+    if (const auto code = transact(port, invocation, read, console, sent, Decides::verdict))
         return *code;
     const std::uint8_t readBack = sent.reads.back().front();
     if (readBack != value) {

@@ -13,9 +13,11 @@ class Transaction {
 public:
     Transaction(std::uint16_t base, std::uint16_t delay) : base_(base), delay_(delay) {}
 
-    Sent send(const std::vector<Message>& messages, std::ostream* log)
+    Sent send(const std::vector<Message>& messages, std::ostream* log, StartCheck check)
     {
         onBus([&] { START(base_); });
+        if (check == StartCheck::heldLow)
+            onBus([&] { readHighWhileHeldLow_ = DCD(base_) == 1; });
         for (std::size_t i = 0; i < messages.size() && !failed(); ++i) {
             if (i > 0 && !repeatedStart())
                 return sent_;
@@ -87,24 +89,30 @@ private:
     }
 
     // The data line low first if a read left it released, so that STOP
-    // makes it rise while the clock is high.  After a failure the library's
-    // stop has ended it already.
+    // makes it rise while the clock is high; held so, it must read low, or
+    // a status stuck high may have read the last bits.  After a failure the
+    // library's stop has ended it already.
     Sent end(std::optional<Failure> failure)
     {
-        if (dataReleased_)
+        if (dataReleased_) {
             onBus([&] {
                 SDA(base_, 0);
                 WAIT(delay_);
             });
+            onBus([&] { readHighWhileHeldLow_ = readHighWhileHeldLow_ || DCD(base_) == 1; });
+        }
         onBus([&] { STOP(base_); });
         if (!failed())
             sent_.failure = failure;
+        if (!failed() && readHighWhileHeldLow_)
+            sent_.lineError = dataLineHighWhileHeldLow;
         return std::move(sent_);
     }
 
     std::uint16_t base_;
     std::uint16_t delay_;
     bool dataReleased_ = false;
+    bool readHighWhileHeldLow_ = false;
     Sent sent_;
 };
 
@@ -123,9 +131,9 @@ std::string describeMessage(const Message& m)
 }
 
 Sent sendTransaction(std::uint16_t base, std::uint16_t delay, const std::vector<Message>& messages,
-                     std::ostream* log)
+                     std::ostream* log, StartCheck check)
 {
-    return Transaction(base, delay).send(messages, log);
+    return Transaction(base, delay).send(messages, log, check);
 }
 
 }  // namespace cli

@@ -32,4 +32,17 @@ TEST(CommandsOnAdapters, AdaptersUnlikeThoseModels)
     expectEveryCommandRightOrTold(adapter_runs::unlikeTheModels(), 20);
 }
 
+// A status that stops following after the opening, stuck at whatever it
+// showed then (high or low): every command after it is told, none answers.
+TEST(CommandsOnAdapters, AStatusThatStopsFollowingMidCommandIsToldNeverTaken)
+{
+    for (const auto& [name, base] : {std::pair{"cached", adapter_runs::cached4ms}, std::pair{"live", adapter_runs::live1ms}})
+        for (const int after : {30, 45, 200, 900}) {
+            SCOPED_TRACE(std::string(name) + ", stuck after " + std::to_string(after) + " accesses");
+            const command_runs::Tally tally =
+                command_runs::runsOf(adapter_runs::with(base, [&](adapter_runs::AdapterModel& m) { m.freezeAfter = after; }), 3);
+            EXPECT_EQ(tally.silentlyWrong, 0);
+        }
+}
+
 }  // namespace

@@ -356,11 +356,13 @@ TEST(TransferByte, AMissingAcknowledgeNamesTheByteAndStopsAtOnce)
 }
 
 // A chip whose byte does not keep what was written, scripted: the data line
-// high at the idle test, three acknowledges, then 0x40 read back.
+// high at the idle test, two acknowledges and high after the write's stop,
+// one acknowledge, then 0x40 read back, low where the bus holds it before
+// the stop (and high after it).
 TEST(ReadBack, AMismatchIsSaidAsI2csetSaysItAndExitsOne)
 {
     ScriptedLines lines;
-    lines.readsLow = {false, true, true, true, true, false, true, true, true, true, true, true};
+    lines.readsLow = {false, true, true, false, true, true, false, true, true, true, true, true, true, true};
     const AttachedPort attached(com1, lines);
     const Outcome run = runSerbus({"-y", "-r", "set", "sim", "0x3b", "0x42"});
     EXPECT_EQ(run.code, 1);

@@ -128,18 +128,26 @@ TEST(Confirmation, FourTriesWithoutTwoAlikeAreAFailure)
 
 namespace {
 
-// A chip that takes the data line during set -m's read and never lets go:
-// every bit read as 0, then the data line still low after the stop; the
-// byte so read decides no write.
-TEST(Confirmation, AReadThatDecidesAWriteStandsOnlyWhereTheDataLineReadsHighAfterIt)
+// A chip that takes the data line during a read and never lets go: every
+// bit read as 0, then the data line still low after the stop; the byte so
+// read is no answer, and decides no write.
+TEST(Confirmation, AnAnswerStandsOnlyWhereTheDataLineReadsHighAfterItsStop)
 {
-    SiteAtWait site(6, [](serbus::sim::Site& s) { s.holdDataLow(true); });
-    site.setLatch(0x7A, 0xA5);
-    const AttachedPort attached(com1, site);
-    const Outcome run = runSerbus({"-y", "set", "-m", "0x01", "sim", "0x3d", "0x00"});
-    EXPECT_EQ(run.code, 3);
-    EXPECT_EQ(site.latch(0x7A), 0xA5) << "nothing written";
-    EXPECT_TRUE(run.err.starts_with("serbus: sim: its status came too late")) << run.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "-m", "0x01", "sim", "0x3d", "0x00"}, {"get", "sim", "0x3d"},
+          {"transfer", "sim", "r1@0x3d"}}) {
+        SCOPED_TRACE(args.front());
+        SiteAtWait site(6, [](serbus::sim::Site& s) { s.holdDataLow(true); });
+        site.setLatch(0x7A, 0xA5);
+        const AttachedPort attached(com1, site);
+        std::vector<std::string> withYes{"-y"};
+        withYes.insert(withYes.end(), args.begin(), args.end());
+        const Outcome run = runSerbus(withYes);
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(site.latch(0x7A), 0xA5) << "nothing written";
+        EXPECT_TRUE(run.err.starts_with("serbus: sim: the data line reads low after the stop")) << run.err;
+    }
 }
 
 }  // namespace
