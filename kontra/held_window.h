@@ -42,6 +42,9 @@ public:
     }
     // Called after any other call into the bus library.
     void afterBusOperation();
+    // A port newly chosen counts as slow until an operation on it is quick:
+    // its first operation may be the library's measurement of an adapter.
+    void portChosen() { slowPort_ = true; }
     // From the way out: what is queued, or comes later, runs no input.
     void quitRequested();
     // For the way out by exit(), when the window can no longer be drawn: the
@@ -62,7 +65,7 @@ private:
     EventOrder order_;
     bool busyPointer_ = false;
     bool letGo_ = false;
-    bool slowPort_ = false;  // the last operations took milliseconds
+    bool slowPort_ = true;  // the last operations took milliseconds, or none was made yet
     std::unique_ptr<BusThread> busThread_;
     Clock::time_point workStart_;
     Clock::time_point windowFree_;  // when the window last had its turn

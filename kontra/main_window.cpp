@@ -137,6 +137,7 @@ void TForm1::RadioGroup2Click()
 
 void TForm1::lockBusPort()
 {
+    held_->portChosen();
     if (const std::optional<std::string> device = deviceOf(port_))
         portLock_.take(*device, std::cerr);
     else

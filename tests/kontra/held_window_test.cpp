@@ -267,8 +267,9 @@ TEST_F(SlowRelayUpdate, AHeldCameraButtonLosingTheFocusMeanwhileLetsGoAfterTheUp
 // On a slow port one operation can last longer than the window may go
 // without painting: a byte (a read on an adapter with a cached status: some
 // 50 ms), or the bus idle or a start, whose line accesses wait for the
-// adapter too.  Once the port has shown itself slow, the window paints
-// during one.
+// adapter too.  Once the port has shown itself slow, or when it has just
+// been chosen (its first operation may be the library's measurement of the
+// adapter), the window paints during one.
 TEST(SlowPort, TheWindowPaintsDuringOneLongOperation)
 {
     struct Case {
@@ -282,29 +283,33 @@ TEST(SlowPort, TheWindowPaintsDuringOneLongOperation)
         {"a byte written", 2ms, &TForm1::Button17Click, 5, 10, "No ACK!"},  // some 60 ms; 20 ms on
         {"the bus idle before a start", 20ms, &TForm1::Button8Click, 1, 1, "START"},  // 40 ms; 20 ms on
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BusWorkPort port;
-        TForm1 form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ExposeCounter window;
-        form.windowHandle()->installEventFilter(&window);
-        port.takeEachAccess(c.perAccess);
-        form.Edit3->setText("144");
-        (form.*c.handler)();  // the port found slow
-        int before = -1, after = -1;
-        port.at(c.uncoverAt, [&] {
-            before = window.exposes;
-            queued::uncover(form.Label3);
-        });
-        port.at(c.lookAt, [&] { after = window.exposes; });
+    for (const Case& c : cases)
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (chosen ? ", the port just chosen" : ", the port found slow"));
+            BusWorkPort port;
+            TForm1 form;
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            ExposeCounter window;
+            form.windowHandle()->installEventFilter(&window);
+            port.takeEachAccess(c.perAccess);
+            form.Edit3->setText("144");
+            if (chosen)
+                form.RadioGroup2Click();  // its first operation may be the adapter's measurement
+            else
+                (form.*c.handler)();
+            int before = -1, after = -1;
+            port.at(c.uncoverAt, [&] {
+                before = window.exposes;
+                queued::uncover(form.Label3);
+            });
+            port.at(c.lookAt, [&] { after = window.exposes; });
 
-        (form.*c.handler)();
+            (form.*c.handler)();
 
-        EXPECT_GT(after, before) << "painted only after the operation";
-        EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(), c.logged) << "the handler's outcome";
-    }
+            EXPECT_GT(after, before) << "painted only after the operation";
+            EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(), c.logged) << "the handler's outcome";
+        }
 }
 
 // The Qt this run meets: the one built with, or, in the ordering tests' run
