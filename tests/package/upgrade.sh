@@ -65,13 +65,22 @@ install_new() {
     for package in "$@"; do debs+=("$(deb "$package")"); done
     dpkg_in --install "${debs[@]}"
 }
+# As apt may order it while kontra 1.0.0-1, which they break, is
+# deconfigured: the packages configured before the next are unpacked.
+unpack_and_configure() {
+    local debs=() package
+    for package in "$@"; do debs+=("$(deb "$package")"); done
+    dpkg_in --unpack "${debs[@]}"
+    dpkg_in --configure "$@"
+}
 # Fails unless ucf keeps /etc/serbus/ports.conf for serbus, and no file of
 # the upgrade is left beside it.
 expect_kept_by_ucf() {
     grep -Eq "^serbus[[:space:]]+$target/$conf\$" "$target/var/lib/ucf/registry" ||
         fail "$when ucf does not name serbus for /$conf: $(cat "$target/var/lib/ucf/registry")"
     grep -q "  $target/$conf\$" "$target/var/lib/ucf/hashfile" || fail "$when ucf has no record of /$conf"
-    leftovers=$(find "$target/etc" -name '*.dpkg-*' -o -name '*.kontra-*' -o -name '*.ucf-*')
+    # (The scratch root's /etc goes with its last file.)
+    leftovers=$([ ! -d "$target/etc" ] || find "$target/etc" -name '*.dpkg-*' -o -name '*.kontra-*' -o -name '*.ucf-*')
     [ -z "$leftovers" ] || fail "$when there are $leftovers"
 }
 # The file's sha256, or nothing when there is no file.
@@ -105,7 +114,7 @@ upgrade)
                 case $package in
                 -kontra) dpkg_in --remove kontra ;;
                 /)
-                    install_new "${run[@]}"
+                    unpack_and_configure "${run[@]}"
                     run=()
                     ;;
                 *) installing+=("$package") run+=("$package") ;;
