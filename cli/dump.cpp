@@ -3,6 +3,7 @@
 // in i2cdump's grid: the header, sixteen registers a row, a row printed as
 // soon as it is read, and the bytes as characters beside them.
 #include <cstdio>
+#include <sstream>
 
 #include "commands.h"
 #include "confirmed.h"
@@ -43,6 +44,7 @@ int runDump(const Port& port, const Invocation& invocation, const Console& conso
     int tried = 0;
     int failed = 0;
     std::string pending = header;  // printed with the first row
+    bool unconfirmedSaid = false;  // once: it holds for every register alike
     char cell[16];
     for (int row = invocation.first & 0xF0; row <= invocation.last; row += 16) {
         std::snprintf(cell, sizeof cell, "%02x: ", row);
@@ -55,7 +57,12 @@ int runDump(const Port& port, const Invocation& invocation, const Console& conso
                 continue;
             }
             const std::vector<Message> read = byteReadMessages(chip, static_cast<std::uint8_t>(reg));
-            const Sent sent = sendConfirmed(port, invocation.delay, read, repeatable(read), Confirm::inDoubt, console.err);
+            std::ostringstream said;
+            const Sent sent = sendConfirmed(port, invocation.delay, read, repeatable(read), Confirm::inDoubt, said);
+            if (!said.str().empty() && !unconfirmedSaid) {
+                console.err << said.str();
+                unconfirmedSaid = true;
+            }
             if (sent.lineError)
                 return portFailed(port, sent.lineError, console.err);
             if (sent.failure && sent.failure->byte == 0 && tried == 0) {

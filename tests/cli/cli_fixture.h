@@ -64,6 +64,7 @@ protected:
     Signals() { cli::catchTerminationSignals(); }
     ~Signals() override
     {
+        cli::catchTerminationSignals();  // forgets the test's signal, so that later tests run uninterrupted
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
             std::signal(s, SIG_DFL);
     }

@@ -143,8 +143,8 @@ TEST(PortFailure, OneRequestFailingAnywhereInSetMaskIsToldOrTheWriteIsRight)
     const std::vector<std::string> args{"-y", "set", "-m", "0x01", "sim", "0x3d", "0x00"};
     for (const int error : {ETIMEDOUT, EPROTO, EIO}) {
         SCOPED_TRACE(error);
-        int failed = 0;
-        for (int access = 1;; ++access) {
+        int failed = 0, access = 1;
+        for (; access < 100'000; ++access) {
             serbus::sim::AdapterLines lines({.changeNs = 1'000'000, .readNs = 1'000'000, .failAccess = access,
                                              .failError = error},
                                             serbus::sim::ModelTime::virtualOnly);
@@ -161,6 +161,7 @@ TEST(PortFailure, OneRequestFailingAnywhereInSetMaskIsToldOrTheWriteIsRight)
             EXPECT_TRUE(run.err.starts_with("serbus: sim: the adapter did not answer a request (")) << run.err;
             EXPECT_TRUE(latched == 0xA5 || latched == 0xA4) << access << ": " << int(latched);
         }
+        EXPECT_LT(access, 100'000) << "no run had its failure after the work";
         EXPECT_GT(failed, 100) << "every access of the work failed once";
     }
 }
