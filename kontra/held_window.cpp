@@ -13,8 +13,9 @@ using namespace std::chrono_literals;
 // the window thread.
 constexpr auto turnInterval = 10ms;
 constexpr auto busyPointerAfter = 30ms;
-// Operations of a kind are slow from one this long on, and stay slow while
-// they take more than the shortest line operation of a USB adapter.
+// The port is slow from an operation this long on, and stays slow while
+// its operations take more than the shortest line operation of a USB
+// adapter.
 constexpr auto slowOperation = 5ms;
 constexpr auto stillSlow = 500us;
 

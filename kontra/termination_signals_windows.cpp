@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,7 +43,10 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 // A logoff or a shutdown reaches a program with windows as messages to its
 // windows, not through the console: the session may end as soon as
 // WM_ENDSESSION has been answered, so the answer waits until the way out
-// has run (it runs as a signal's does, after the bus work under way).
+// has run (it runs as a signal's does, after the bus work under way).  Bus
+// work under way holds the way out until it is over, and the message came
+// inside it: after the wait the program ends by exit(), whose way out ends
+// a held camera command after the operation under way.
 struct TerminationSignals::Catching final : QAbstractNativeEventFilter {
     explicit Catching(TerminationSignals& owner) : owner(owner) {}
 
@@ -58,12 +63,15 @@ struct TerminationSignals::Catching final : QAbstractNativeEventFilter {
         const QDeadlineTimer deadline(sessionEndWait);
         while (owner.caught_ == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (owner.caught_ == 0)
+            std::exit(128 + hangUp);
         *result = 0;
         return true;
     }
 
-    // About what Windows grants a program before it offers to end it.
-    static constexpr int sessionEndWait = 5000;
+    // Well inside what Windows grants a program (some 5 s) before it offers
+    // to end it, so that exit()'s way out has its time too.
+    static constexpr int sessionEndWait = 2000;
     TerminationSignals& owner;
     QWinEventNotifier* notifier = nullptr;
 };
