@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -188,4 +189,25 @@ TEST(OnAnXServer, TheBusLogShowsWhatTheScanHasDoneSoFar)
     });
     EXPECT_EQ(end.exitCode, 0);
     EXPECT_TRUE(empty) << "the screen still showed the start-up log";
+}
+
+// Two clicks during the scan, the second box first: neither runs inside
+// the scan, both after it, in the order they were made.
+TEST(OnAnXServer, ClicksDuringBusWorkRunAfterItInTheOrderMade)
+{
+    BusWorkPort port(50us);
+    XInput x;
+    QStringList ran, ranDuringTheScan;
+    const WindowsEnd end = runWindowsAnd([&](TForm1& form) {
+        QObject::connect(form.CheckBox11, &QCheckBox::toggled, [&] { ran << "LINK1"; });
+        QObject::connect(form.CheckBox12, &QCheckBox::toggled, [&] { ran << "LINK2"; });
+        port.at(1000, [&x, at = XInput::centre(form.CheckBox12)] { x.click(at); });
+        port.at(2000, [&x, at = XInput::centre(form.CheckBox11)] { x.click(at); });
+        form.Button5Click();
+        ranDuringTheScan = ran;
+        endWhen(form, [&] { return ran.size() == 2; });
+    });
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_TRUE(ranDuringTheScan.isEmpty()) << ranDuringTheScan.join(", ").toStdString();
+    EXPECT_EQ(ran, (QStringList{"LINK2", "LINK1"}));
 }
