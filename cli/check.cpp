@@ -144,7 +144,7 @@ std::string confirmations(const comports::PortReport& report)
         };
         const std::string late = reports(report.lateSeen, "late");
         const std::string lost = reports(report.lostSeen, "lost");
-        return "every answer of a chip, asked again until two agree: the status has shown " + late
+        return "every answer of the site's chips, asked again until two agree: the status has shown " + late
                + (late.empty() || lost.empty() ? "" : " and ") + lost;
     }
     if (report.delay.kind == StatusDelay::Kind::live)
