@@ -42,6 +42,7 @@ comports::AdapterProfile liveProfile()
     comports::AdapterProfile p;
     p.lineChangeNs = 1'000'000;
     p.statusReadNs = 1'000'000;
+    p.wait = {0, comports::StatusWaitInForce::From::measured};  // as a live port's measurement gives
     p.verifiedRuns = 2;
     return p;
 }
